@@ -1,0 +1,35 @@
+# Native build: the host platform layer, the tools, the tests and the benchmarks.
+file(GLOB TV_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
+add_library(tvhost STATIC ${TV_HOST_SOURCES})
+target_link_libraries(tvhost PUBLIC tvlogic)
+target_compile_options(tvhost PRIVATE ${TV_WARNINGS})
+
+file(GLOB TVPACK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/tvpack/*.cpp)
+if(TVPACK_SOURCES)
+  add_executable(tvpack ${TVPACK_SOURCES})
+  target_link_libraries(tvpack PRIVATE tvhost)
+  target_compile_options(tvpack PRIVATE ${TV_WARNINGS})
+endif()
+
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+file(GLOB TV_TEST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp)
+add_executable(tv_tests ${TV_TEST_SOURCES})
+target_link_libraries(tv_tests PRIVATE tvhost GTest::gtest GTest::gtest_main)
+target_compile_options(tv_tests PRIVATE ${TV_WARNINGS})
+target_compile_definitions(tv_tests PRIVATE
+  TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  TV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+gtest_discover_tests(tv_tests DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "TV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+file(GLOB TV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(src ${TV_BENCH_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE tvhost)
+  target_compile_options(${name} PRIVATE ${TV_WARNINGS})
+endforeach()

@@ -1,0 +1,80 @@
+# Windows build: tvsetup.exe, the sample client TVMGR.exe, and the programs the
+# end-to-end tests run under Wine (the driver and the contract tests).
+set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s)
+
+file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp
+  ${CMAKE_SOURCE_DIR}/shell/*_win.cpp
+  ${CMAKE_SOURCE_DIR}/payload/*_win.cpp
+  ${CMAKE_SOURCE_DIR}/registry/*_win.cpp
+  ${CMAKE_SOURCE_DIR}/custom/*_win.cpp)
+list(FILTER TV_WIN_SOURCES EXCLUDE REGEX "main_win\\.cpp$")
+add_library(tvwin STATIC ${TV_WIN_SOURCES})
+target_link_libraries(tvwin PUBLIC tvlogic)
+target_compile_options(tvwin PRIVATE ${TV_WARNINGS})
+target_compile_definitions(tvwin PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+
+# --- the sample client, packed into the default payload ---------------------
+add_executable(tvmgr WIN32 ${CMAKE_SOURCE_DIR}/resources/tvmgr/tvmgr_main.cpp)
+set_target_properties(tvmgr PROPERTIES OUTPUT_NAME TVMGR)
+target_compile_options(tvmgr PRIVATE ${TV_WARNINGS})
+target_compile_definitions(tvmgr PRIVATE UNICODE _UNICODE)
+target_link_options(tvmgr PRIVATE ${TV_WIN_LINK})
+
+# --- the payload archive (resource 500) and the licence (resource 501) ------
+set(TV_PAYLOAD_DIR "" CACHE PATH "Payload tree to pack (default: the sample tree and the built TVMGR.exe)")
+set(TV_LICENSE "${CMAKE_SOURCE_DIR}/resources/licence.txt" CACHE FILEPATH "Licence text (8-bit lines ended by CR LF)")
+set(TV_TVPACK "${CMAKE_SOURCE_DIR}/build/host/tvpack" CACHE FILEPATH "Host-built tvpack used to pack the payload")
+set(TV_PAYLOAD_BIN ${CMAKE_BINARY_DIR}/payload.bin)
+
+if(TV_PAYLOAD_DIR)
+  file(GLOB_RECURSE TV_PAYLOAD_FILES CONFIGURE_DEPENDS ${TV_PAYLOAD_DIR}/*)
+  add_custom_command(OUTPUT ${TV_PAYLOAD_BIN}
+    COMMAND ${TV_TVPACK} pack ${TV_PAYLOAD_DIR} -o ${TV_PAYLOAD_BIN}
+    DEPENDS ${TV_PAYLOAD_FILES} ${TV_TVPACK}
+    COMMENT "Packing ${TV_PAYLOAD_DIR}")
+else()
+  set(TV_STAGE ${CMAKE_BINARY_DIR}/payload-stage)
+  file(GLOB_RECURSE TV_PAYLOAD_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/payload/*)
+  add_custom_command(OUTPUT ${TV_PAYLOAD_BIN}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${TV_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/payload ${TV_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tvmgr> ${TV_STAGE}/TVMGR.exe
+    COMMAND ${TV_TVPACK} pack ${TV_STAGE} -o ${TV_PAYLOAD_BIN}
+    DEPENDS ${TV_PAYLOAD_FILES} tvmgr ${TV_TVPACK}
+    COMMENT "Packing the sample payload")
+endif()
+
+configure_file(${CMAKE_SOURCE_DIR}/resources/tvsetup.rc.in ${CMAKE_BINARY_DIR}/tvsetup.rc @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/tvsetup.rc PROPERTIES
+  OBJECT_DEPENDS "${TV_PAYLOAD_BIN};${TV_LICENSE};${CMAKE_SOURCE_DIR}/resources/tvsetup.ico;${CMAKE_SOURCE_DIR}/resources/tvsetup.manifest")
+
+add_executable(tvsetup WIN32 ${CMAKE_SOURCE_DIR}/shell/main_win.cpp ${CMAKE_BINARY_DIR}/tvsetup.rc)
+target_link_libraries(tvsetup PRIVATE tvwin ole32 uuid comctl32 shell32)
+target_compile_options(tvsetup PRIVATE ${TV_WARNINGS})
+target_link_options(tvsetup PRIVATE ${TV_WIN_LINK})
+
+# --- programs for the tests under Wine --------------------------------------
+file(GLOB TV_DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.cpp)
+if(TV_DRIVER_SOURCES)
+  add_executable(driver ${TV_DRIVER_SOURCES})
+  target_compile_options(driver PRIVATE ${TV_WARNINGS})
+  target_compile_definitions(driver PRIVATE UNICODE _UNICODE)
+  target_link_options(driver PRIVATE -municode -static -static-libgcc -static-libstdc++)
+endif()
+
+# Contract tests of the Windows platform layer, run under Wine.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+file(GLOB TV_CONTRACT_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
+  ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
+if(TV_CONTRACT_SOURCES)
+  add_executable(contract_tests ${TV_CONTRACT_SOURCES})
+  target_link_libraries(contract_tests PRIVATE tvwin gtest gtest_main ole32 uuid shell32)
+  target_compile_options(contract_tests PRIVATE ${TV_WARNINGS})
+  target_compile_definitions(contract_tests PRIVATE TV_CONTRACT_WIN32=1)
+  target_link_options(contract_tests PRIVATE -static -static-libgcc -static-libstdc++)
+endif()

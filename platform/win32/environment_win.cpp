@@ -1,0 +1,40 @@
+#include <shlobj.h>
+
+#include "platform/win32/win32_platform.h"
+
+namespace tv {
+
+std::wstring wide_string(std::u16string_view text) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+std::optional<std::u16string> Win32Environment::variable(std::u16string_view name) {
+  const std::wstring key = wide_string(name);
+  const DWORD needed = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring value(needed, L'\0');
+  const DWORD got = GetEnvironmentVariableW(key.c_str(), value.data(), needed);
+  if (got >= needed) return std::nullopt;
+  return std::u16string(reinterpret_cast<const char16_t*>(value.data()), got);
+}
+
+std::u16string Win32Environment::module_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (got == 0) return std::u16string();
+    if (got < path.size()) return std::u16string(reinterpret_cast<const char16_t*>(path.data()), got);
+    if (path.size() >= 32768) return std::u16string();
+    path.resize(path.size() * 2);
+  }
+}
+
+bool Win32Environment::is_user_an_admin() { return IsUserAnAdmin() != FALSE; }
+
+int Win32Messages::show(std::u16string_view text, std::u16string_view title, uint32_t style) {
+  const std::wstring t = wide_string(text);
+  const std::wstring c = wide_string(title);
+  return MessageBoxW(owner_, t.c_str(), c.c_str(), style);
+}
+
+}  // namespace tv

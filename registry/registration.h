@@ -1,0 +1,34 @@
+// Registration of this release under HKLM\Software\Tavrine\Corvelle\2.0, the
+// version check against earlier releases, the settings carry-over, the
+// customization block, and the uninstall entry; and the previous-installation
+// probe.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "custom/block.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+
+namespace tv {
+
+constexpr int kRegistered = 0;
+constexpr int kNewerReleasePresent = 5;
+constexpr int kRegistryFailure = 10;
+
+struct RegistrationInput {
+  std::u16string install_directory;    // without its trailing separator
+  std::u16string client_program_path;  // install directory + "\tvmgr.exe"
+  Block block;                         // the running image's customization block
+};
+
+// Registers the release; returns kRegistered, kNewerReleasePresent (after the
+// "Newer Version" message) or kRegistryFailure (after its message, if any).
+// Message boxes have no owner.
+int register_release(Registry& registry, Messages& messages, const RegistrationInput& input);
+
+// True when HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall opens and
+// either its Lexor entry or HKLM\Software\Tavrine\Corvelle opens (KEY_READ).
+bool previous_installation(Registry& registry);
+
+}  // namespace tv

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the native tools and tests (host preset) and tvsetup.exe (win32 preset).
+# Extra arguments go to the win32 configure step, e.g. -DTV_PAYLOAD_DIR=/path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cmake --preset host -G Ninja >/dev/null
+cmake --build build/host -j "$jobs"
+cmake --preset win32 -G Ninja -DTV_TVPACK="$PWD/build/host/tvpack" "$@" >/dev/null
+cmake --build build/win32 -j "$jobs"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The whole test suite: native tests (plain and with sanitizers), then the real
+# tvsetup.exe and the Windows platform layer under Wine on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+
+echo "== native build and tests"
+bash scripts/build.sh
+ctest --test-dir build/host --output-on-failure -j "$jobs"
+
+echo "== native tests with address and undefined-behaviour sanitizers"
+cmake --preset host-asan -G Ninja >/dev/null
+cmake --build build/host-asan -j "$jobs"
+ctest --test-dir build/host-asan --output-on-failure -j "$jobs"
+
+echo "== end-to-end under Wine"
+bash tests/e2e/run_all.sh

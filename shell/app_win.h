@@ -1,0 +1,43 @@
+// Process-wide state of tvsetup.exe, written by start-up before the first
+// window exists and read by the pages and the installation run.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "payload/archive.h"
+#include "shell/startup.h"
+
+namespace tv {
+
+struct App {
+  HINSTANCE instance = nullptr;
+  HBRUSH face_brush = nullptr;  // button-face brush, never released
+  std::u16string all_users_desktop;
+  ArchiveView archive;          // resource 500, in place in the mapped image
+  std::string_view licence;     // resource 501, in place in the mapped image
+  PageRect rect;
+  bool quiet = false;
+  bool no_check = false;
+  int exit_code = 0;            // what the process reports when the loop ends
+};
+
+App& app();
+
+// Creates a top-level page (WS_VISIBLE | WS_DLGFRAME | WS_SYSMENU) at the page
+// rectangle, then shows and updates it.
+HWND create_page(const wchar_t* window_class, std::u16string_view title);
+
+// Ends the message loop; the process exits with app().exit_code.
+void quit_program();
+
+// Converts between the logic's UTF-16 strings and the API's wide strings.
+inline const wchar_t* wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+inline std::u16string u16(const wchar_t* text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+}  // namespace tv
