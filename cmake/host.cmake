@@ -11,6 +11,11 @@ if(TVPACK_SOURCES)
   target_compile_options(tvpack PRIVATE ${TV_WARNINGS})
 endif()
 
+if(TV_FUZZ)
+  include(cmake/fuzz.cmake)
+  return()
+endif()
+
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
