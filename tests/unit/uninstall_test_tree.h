@@ -1,0 +1,78 @@
+// Real directory trees under a temporary root for the uninstaller's tests:
+// building them through Windows paths, and a full listing with content hashes
+// to prove what changed and what did not.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/host/host_files.h"
+#include "platform/text.h"
+
+namespace tv::testing {
+
+namespace fs = std::filesystem;
+
+class TempRoot {
+ public:
+  TempRoot() {
+    std::string pattern = (fs::temp_directory_path() / "tv-uninstall-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempRoot() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);  // removes links, never their targets
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline void write_file(const HostFiles& files, std::u16string_view windows_path,
+                       const std::string& content) {
+  const fs::path path = files.host_path(windows_path);
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+inline void make_directory(const HostFiles& files, std::u16string_view windows_path) {
+  fs::create_directories(files.host_path(windows_path));
+}
+
+inline bool exists(const HostFiles& files, std::u16string_view windows_path) {
+  return fs::exists(fs::symlink_status(files.host_path(windows_path)));
+}
+
+inline uint64_t fnv1a(const std::string& bytes) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// Every entry under root, links not followed: "dir", "link -> target" or
+// "file <size> <hash>".
+inline std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> listing;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) {
+      listing[name] = "link -> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      listing[name] = "dir";
+    } else {
+      std::ifstream in(it->path(), std::ios::binary);
+      const std::string content((std::istreambuf_iterator<char>(in)), {});
+      listing[name] = "file " + std::to_string(content.size()) + " " + std::to_string(fnv1a(content));
+    }
+  }
+  return listing;
+}
+
+}  // namespace tv::testing
