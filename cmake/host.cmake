@@ -4,12 +4,15 @@ add_library(tvhost STATIC ${TV_HOST_SOURCES})
 target_link_libraries(tvhost PUBLIC tvlogic)
 target_compile_options(tvhost PRIVATE ${TV_WARNINGS})
 
+# tvpack's commands form a library, so the native tests link them too.
 file(GLOB TVPACK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/tvpack/*.cpp)
-if(TVPACK_SOURCES)
-  add_executable(tvpack ${TVPACK_SOURCES})
-  target_link_libraries(tvpack PRIVATE tvhost)
-  target_compile_options(tvpack PRIVATE ${TV_WARNINGS})
-endif()
+list(FILTER TVPACK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(tvpacklib STATIC ${TVPACK_SOURCES})
+target_link_libraries(tvpacklib PUBLIC tvhost)
+target_compile_options(tvpacklib PRIVATE ${TV_WARNINGS})
+add_executable(tvpack ${CMAKE_SOURCE_DIR}/tools/tvpack/main.cpp)
+target_link_libraries(tvpack PRIVATE tvpacklib)
+target_compile_options(tvpack PRIVATE ${TV_WARNINGS})
 
 if(TV_FUZZ)
   include(cmake/fuzz.cmake)
@@ -23,7 +26,7 @@ file(GLOB TV_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp)
 add_executable(tv_tests ${TV_TEST_SOURCES})
-target_link_libraries(tv_tests PRIVATE tvhost GTest::gtest GTest::gtest_main)
+target_link_libraries(tv_tests PRIVATE tvpacklib tvhost GTest::gtest GTest::gtest_main)
 target_compile_options(tv_tests PRIVATE ${TV_WARNINGS})
 target_compile_definitions(tv_tests PRIVATE
   TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,0 +1,76 @@
+#include "tools/tvpack/inspect.h"
+
+#include <cinttypes>
+
+#include "payload/checksum.h"
+#include "platform/text.h"
+
+namespace tv::tvpack {
+namespace {
+
+struct Counts {
+  size_t directories = 0, files = 0;
+  uint64_t data_bytes = 0;
+};
+
+bool walk_all(ArchiveView archive, const std::function<void(const ArchiveRecord&)>& each, Counts* counts,
+              std::string* error) {
+  size_t bad = 0;
+  const WalkEnd end = walk_archive(archive, [&](const ArchiveRecord& r) {
+    if (r.kind == ArchiveRecord::Kind::kDirectory) {
+      ++counts->directories;
+    } else {
+      ++counts->files;
+      counts->data_bytes += r.data_size;
+    }
+    if (each) each(r);
+    return true;
+  }, &bad);
+  if (end == WalkEnd::kComplete) return true;
+  *error = archive.size < kArchiveHeaderSize ? "too short to be an archive"
+                                             : "corrupt record at offset " + std::to_string(bad);
+  return false;
+}
+
+uint32_t stored_sum(ArchiveView a) {
+  return static_cast<uint32_t>(a.data[1]) | (static_cast<uint32_t>(a.data[2]) << 8) |
+         (static_cast<uint32_t>(a.data[3]) << 16) | (static_cast<uint32_t>(a.data[4]) << 24);
+}
+
+}  // namespace
+
+bool list_archive(ArchiveView archive, std::FILE* out, std::string* error) {
+  Counts counts;
+  const bool ok = walk_all(archive, [&](const ArchiveRecord& r) {
+    const std::string name = to_utf8(r.name);
+    if (r.kind == ArchiveRecord::Kind::kDirectory) std::fprintf(out, "dir  %s\n", name.c_str());
+    else std::fprintf(out, "file %10" PRIu32 " %s\n", r.data_size, name.c_str());
+  }, &counts, error);
+  if (ok)
+    std::fprintf(out, "%zu directories, %zu files, %" PRIu64 " bytes of data, %zu bytes in all\n",
+                 counts.directories, counts.files, counts.data_bytes, archive.size);
+  return ok;
+}
+
+bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error, VerifyReport* report) {
+  if (archive.size < kArchiveHeaderSize) return *error = "too short to be an archive", false;
+  VerifyReport r;
+  r.stored_sum = stored_sum(archive);
+  r.computed_sum = add_bytes(0, archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
+  const bool sum_ok = verify_archive(archive, [&](uint32_t) { ++r.progress_points; });
+  std::fprintf(out, "stored sum:   0x%08" PRIx32 "\ncomputed sum: 0x%08" PRIx32 "\n", r.stored_sum, r.computed_sum);
+  std::fprintf(out, "progress points: %zu\n", r.progress_points);
+  Counts counts;
+  const bool walk_ok = walk_all(archive, nullptr, &counts, error);
+  r.directories = counts.directories;
+  r.files = counts.files;
+  r.data_bytes = counts.data_bytes;
+  if (report) *report = r;
+  if (walk_ok)
+    std::fprintf(out, "%zu directories, %zu files, %" PRIu64 " bytes of data, %zu bytes in all\n",
+                 counts.directories, counts.files, counts.data_bytes, archive.size);
+  if (!sum_ok) return *error = "checksum mismatch", false;
+  return walk_ok;
+}
+
+}  // namespace tv::tvpack

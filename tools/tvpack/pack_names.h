@@ -1,0 +1,30 @@
+// The names tvpack accepts into an archive: 8-bit (Latin-1), creatable by
+// Windows, and short enough under the default install directory.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tv::tvpack {
+
+// The default install directory that a packed name must fit under.
+constexpr std::string_view kDefaultInstallDir = "C:\\Program Files\\Tavrine";
+// The longest target path (install directory, "\", name) a packed name may give.
+constexpr size_t kMaxTargetPath = 255;
+
+// Converts a file name from the Linux file system (UTF-8) to the archive's
+// one byte per character. False when the name is not valid UTF-8 or holds a
+// character above U+00FF.
+bool to_archive_bytes(std::string_view utf8, std::string* out);
+
+// Empty when Windows can create `component` (8-bit) as a file or directory
+// name; otherwise the reason it cannot.
+std::string component_problem(std::string_view component);
+
+// Empty when the full archive name fits kMaxTargetPath under kDefaultInstallDir.
+std::string length_problem(std::string_view name);
+
+// Folds A-Z and the Latin-1 capitals to lower case, as Windows compares names.
+std::string fold_case(std::string_view name);
+
+}  // namespace tv::tvpack
