@@ -1,5 +1,6 @@
 // The installation run: from the Install button to the completion message.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,12 +37,13 @@ struct InstallContext {
   Files& files;
   Registry& registry;
   Messages& messages;   // owned by the location page
+  Messages& registration_messages;  // registration's boxes, which have no owner
   Environment& environment;
   Shortcuts& shortcuts;
   RunView& view;
   ArchiveView archive;
   Block block;
-  std::u16string all_users_desktop;
+  std::u16string all_users_desktop;  // empty: no shortcut is made
   bool quiet = false;
   bool no_check = false;
 };
@@ -53,6 +55,15 @@ enum class RunOutcome {
   kNewerInstalled,    // registration refused; exit 2
 };
 
+// Longest image path and target path the run forms; a longer one is refused
+// at its step, never cut.
+constexpr size_t kMaxRunPath = 255;
+// Longest install directory (the directory field's limit).
+constexpr size_t kMaxInstallDirectory = 100;
+
+// The whole run, from reading the directory field to the completion message.
+// Every message goes through context.messages; nothing is rolled back. The
+// progress is left as the run last set it.
 RunOutcome run_installation(InstallContext& context, InstallProgress& progress);
 
 }  // namespace tv
