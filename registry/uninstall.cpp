@@ -1,0 +1,139 @@
+#include "registry/uninstall.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/win_types.h"
+#include "registry/install_location_guard.h"
+#include "registry/tree_removal.h"
+#include "shell/exit_codes.h"
+#include "shell/release.h"
+
+namespace tv {
+
+namespace {
+
+// InstallLocation is read into 2048 bytes: 1023 characters and a terminator,
+// so that "\*" and a terminator still fit the 1026-unit pattern buffer.
+constexpr uint32_t kLocationBytes = 2048;
+
+constexpr std::u16string_view kCompletionText =
+    u"The Lexor system has been uninstalled from the system.";
+constexpr std::u16string_view kCompletionTitle = u"Uninstall Complete";
+constexpr std::u16string_view kRefusalTitle = u"Uninstall";
+
+// Absence means nothing to uninstall; any other failure (a refusal, for one)
+// leaves a registered product behind.
+int end_for_open_failure(uint32_t error) {
+  const bool absent = error == win_error::kFileNotFound || error == win_error::kPathNotFound;
+  return absent ? kExitOk : kExitUninstallIncomplete;
+}
+
+// Opens names[i] under the key before it, starting at parent. Stops at the
+// first failure and returns its error.
+template <size_t N>
+uint32_t open_chain(Registry& registry, RegKey parent,
+                    const std::array<std::u16string_view, N>& names,
+                    const std::array<uint32_t, N>& access, const std::array<ScopedKey*, N>& keys) {
+  for (size_t i = 0; i < N; ++i) {
+    if (uint32_t e = registry.open_key(parent, names[i], access[i], keys[i]->out())) return e;
+    parent = keys[i]->get();
+  }
+  return win_error::kSuccess;
+}
+
+struct Location {
+  uint32_t error = win_error::kSuccess;
+  std::u16string text;  // up to its first terminator, never past the bytes read
+};
+
+Location read_install_location(Registry& registry, RegKey entry) {
+  std::array<uint8_t, kLocationBytes> bytes{};
+  uint32_t size = kLocationBytes;
+  uint32_t type = 0;
+  Location location;
+  location.error = registry.query_value(entry, u"InstallLocation", &type, bytes.data(), &size);
+  if (location.error != win_error::kSuccess) return location;
+  // Stored data need not end with a terminator, nor be a whole number of units.
+  const uint32_t units = std::min(size, kLocationBytes) / 2;
+  for (uint32_t i = 0; i < units; ++i) {
+    const char16_t unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if (unit == u'\0') break;
+    location.text.push_back(unit);
+  }
+  return location;
+}
+
+void show_refusal(Messages& messages, std::u16string_view location) {
+  std::u16string text = u"The Lexor software cannot be uninstalled from \"";
+  text.append(location);
+  text.append(u"\" because that folder is not a Lexor installation folder. "
+              u"Nothing has been removed.");
+  messages.show(text, kRefusalTitle, mb::kIconError);
+}
+
+void delete_shortcut(Files& files, std::u16string_view desktop) {
+  // An empty desktop would make "\Lexor Client.lnk" a path at the root of
+  // the current drive.
+  if (desktop.empty()) return;
+  std::u16string path(desktop);
+  path.append(u"\\").append(release::kShortcutName);
+  if (path.size() + 1 > kTreePathUnits) return;
+  files.delete_file(path);
+}
+
+// The all-users desktop is protected too: its shortcuts are not ours.
+ProtectedPlaces protected_places(const UninstallContext& context) {
+  ProtectedPlaces places{context.windows_directory, context.protected_folders};
+  places.folders.push_back(context.all_users_desktop);
+  return places;
+}
+
+// Steps from the shortcut on, once the installed files are gone.
+int remove_shortcut_and_keys(UninstallContext& context, RegKey software, RegKey uninstall_key,
+                             ScopedKey& entry) {
+  Registry& registry = context.registry;
+  delete_shortcut(context.files, context.all_users_desktop);
+
+  ScopedKey tavrine(registry), corvelle(registry), versions(registry);
+  if (open_chain<3>(registry, software, {u"Tavrine", u"Corvelle", u"2.0"},
+                    {reg::kKeyRead, reg::kKeyRead, reg::kKeyReadDelete},
+                    {&tavrine, &corvelle, &versions}))
+    return kExitUninstallIncomplete;
+  if (registry.delete_key(versions.get(), release::kBuildDate)) return kExitUninstallIncomplete;
+  entry.reset();
+  if (registry.delete_key(uninstall_key, u"Lexor")) return kExitUninstallIncomplete;
+  context.messages.show(kCompletionText, kCompletionTitle, mb::kIconWarning);
+  return kExitOk;
+}
+
+}  // namespace
+
+int uninstall(UninstallContext& context) {
+  Registry& registry = context.registry;
+  ScopedKey software(registry), microsoft(registry), windows(registry), current(registry),
+      uninstall_key(registry), entry(registry);
+  if (uint32_t e = open_chain<6>(
+          registry, kHklm,
+          {u"Software", u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall", u"Lexor"},
+          {reg::kKeyRead, reg::kKeyRead, reg::kKeyRead, reg::kKeyRead, reg::kKeyRead,
+           reg::kKeyReadDelete},
+          {&software, &microsoft, &windows, &current, &uninstall_key, &entry}))
+    return end_for_open_failure(e);
+
+  const Location location = read_install_location(registry, entry.get());
+  if (location.error != win_error::kSuccess) return end_for_open_failure(location.error);
+  if (location.text.empty()) return kExitOk;
+
+  std::u16string directory;
+  if (check_install_location(location.text, protected_places(context), &directory) != LocationVerdict::kAllowed ||
+      directory_is_link(context.files, directory)) {
+    show_refusal(context.messages, location.text);
+    return kExitUninstallIncomplete;
+  }
+  if (!remove_tree(context.files, directory)) return kExitUninstallIncomplete;
+  return remove_shortcut_and_keys(context, software.get(), uninstall_key.get(), entry);
+}
+
+}  // namespace tv
