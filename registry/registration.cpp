@@ -1,0 +1,132 @@
+#include "registry/registration.h"
+
+#include <optional>
+
+#include "platform/text.h"
+#include "platform/win_types.h"
+#include "registry/carry_over.h"
+#include "registry/version_keys.h"
+#include "shell/release.h"
+
+namespace tv {
+
+namespace {
+
+constexpr std::u16string_view kCannotCreate = u"Cannot create regisitry keys required";
+constexpr std::u16string_view kRegistryError = u"Registry error";
+constexpr std::u16string_view kCannotCount = u"Unable to open registry key for writing.";
+constexpr std::u16string_view kSystemError = u"System Error";
+constexpr std::u16string_view kNewerVersion =
+    u"This system already has a newer version of the Lexor software installed than this one.   "
+    u"You cannot install this version unless you manually uninstall the current one.";
+constexpr std::u16string_view kNewerVersionTitle = u"Newer Version";
+
+int cannot_create(Messages& messages) {
+  messages.show(kCannotCreate, kRegistryError, mb::kOk);
+  return kRegistryFailure;
+}
+
+void set_text(Registry& registry, RegKey key, std::u16string_view name, const std::u16string& text) {
+  registry.set_value(key, name, reg::kSz, reinterpret_cast<const uint8_t*>(text.c_str()),
+                     static_cast<uint32_t>((text.size() + 1) * sizeof(char16_t)));
+}
+
+using ChainStep = uint32_t (Registry::*)(RegKey, std::u16string_view, uint32_t, RegKey*);
+
+// Opens (or creates) each name under the one before, starting below parent;
+// the last key ends in *out, the ones between are released. False as soon as
+// one fails.
+bool chain(Registry& registry, ChainStep step, RegKey parent,
+           std::initializer_list<std::u16string_view> names, uint32_t access, ScopedKey* out) {
+  for (const auto name : names) {
+    RegKey next = 0;
+    if ((registry.*step)(parent, name, access, &next) != win_error::kSuccess) return false;
+    *out->out() = next;  // releases the key before, which next no longer needs
+    parent = next;
+  }
+  return true;
+}
+
+// Steps 11 to 13: the uninstall entry under Software\Microsoft\...\Uninstall.
+int write_uninstall_entry(Registry& registry, RegKey software, const RegistrationInput& input) {
+  ScopedKey uninstall(registry);
+  if (!chain(registry, &Registry::open_key, software, {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"},
+                  reg::kKeyRead, &uninstall))
+    return kRegistryFailure;
+  ScopedKey entry(registry);
+  if (registry.create_key(uninstall.get(), u"Lexor", reg::kKeyAllAccess, entry.out()) != 0)
+    return kRegistryFailure;
+  const std::u16string& dir = input.install_directory;
+  set_text(registry, entry.get(), u"DisplayName",
+           u"Lexor Version " + std::u16string(release::kVersionLabel));
+  set_text(registry, entry.get(), u"DisplayIcon", input.client_program_path);
+  set_text(registry, entry.get(), u"UninstallString", dir + u"\\tvsetup.exe /uninstall");
+  set_text(registry, entry.get(), u"InstallLocation", dir);
+  return kRegistered;
+}
+
+// Step 7: carries the settings of the previous version key into this
+// release's key, which it creates: the result of that create, or nothing when
+// the previous key does not open.
+std::optional<uint32_t> carry_from(Registry& registry, RegKey family, uint32_t previous,
+                                   ScopedKey* version) {
+  CarriedSettings settings;
+  {
+    ScopedKey old_key(registry);
+    const std::u16string name = decimal(static_cast<int32_t>(previous));
+    if (registry.open_key(family, name, reg::kKeyRead, old_key.out()) != 0) return std::nullopt;
+    read_carried_settings(registry, old_key.get(), &settings);
+  }
+  const uint32_t created =
+      registry.create_key(family, release::kBuildDate, reg::kKeyAllAccess, version->out());
+  if (created == win_error::kSuccess) write_carried_settings(registry, version->get(), settings);
+  return created;
+}
+
+}  // namespace
+
+int register_release(Registry& registry, Messages& messages, const RegistrationInput& input) {
+  ScopedKey software(registry);
+  if (registry.open_key(kHklm, u"Software", reg::kKeyAllAccess, software.out()) != 0)
+    return kRegistryFailure;
+  ScopedKey family(registry);  // Software\Tavrine\Corvelle\2.0
+  if (!chain(registry, &Registry::create_key, software.get(), {u"Tavrine", u"Corvelle", u"2.0"},
+             reg::kKeyAllAccess, &family))
+    return cannot_create(messages);
+  uint32_t count = 0;
+  if (registry.subkey_count(family.get(), &count) != 0) {
+    messages.show(kCannotCount, kSystemError, mb::kOk);
+    return kRegistryFailure;
+  }
+  const uint32_t previous = highest_release(registry, family.get(), count);
+  if (previous > release::kBuildDateNumber) {
+    messages.show(kNewerVersion, kNewerVersionTitle, mb::kIconError);
+    return kNewerReleasePresent;
+  }
+  ScopedKey version(registry);
+  std::optional<uint32_t> created;
+  if (previous != 0) created = carry_from(registry, family.get(), previous, &version);
+  if (!created)
+    created = registry.create_key(family.get(), release::kBuildDate, reg::kKeyAllAccess, version.out());
+  if (*created != win_error::kSuccess) return cannot_create(messages);
+  ScopedKey servers(registry);
+  if (registry.create_key(family.get(), u"Servers", reg::kKeyAllAccess, servers.out()) != 0)
+    return cannot_create(messages);
+  apply_block(input.block, registry, version.get());
+  return write_uninstall_entry(registry, software.get(), input);
+}
+
+bool previous_installation(Registry& registry) {
+  ScopedKey software(registry);
+  if (registry.open_key(kHklm, u"Software", reg::kKeyRead, software.out()) != 0) return false;
+  ScopedKey uninstall(registry);
+  if (!chain(registry, &Registry::open_key, software.get(),
+             {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"}, reg::kKeyRead, &uninstall))
+    return false;
+  ScopedKey key(registry);
+  if (registry.open_key(uninstall.get(), u"Lexor", reg::kKeyRead, key.out()) == 0) return true;
+  return chain(registry, &Registry::open_key, software.get(), {u"Tavrine", u"Corvelle"},
+               reg::kKeyRead, &key);
+}
+
+}  // namespace tv
