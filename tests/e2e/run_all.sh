@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs every end-to-end scenario group (tests/e2e/test_*.sh) and the Windows
+# platform layer's contract tests under Wine, on one virtual display with one
+# template prefix. Prints PASS/FAIL per scenario and a summary; exits non-zero
+# on any failure. Needs build/win32 (or $TV_WIN32_BUILD) built.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+
+mkdir -p "$TV_E2E_OUT"
+tv_begin_run || { echo "FAIL e2e harness could not start"; exit 1; }
+
+results="$TV_E2E_OUT/results.txt"
+: >"$results"
+
+# The contract tests run in a prefix of their own, like a scenario.
+scenario_contract_tests() {
+  tv_prefix
+  wine "$TV_WIN32_BUILD/contract_tests.exe" --gtest_brief=1
+}
+
+start=$SECONDS
+if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then
+  tv_run_scenario scenario_contract_tests win32 | tee -a "$results"
+fi
+group_out="$TV_E2E_OUT/.group.out"
+for group in "$here"/test_*.sh; do
+  bash "$group" | tee "$group_out"
+  rc=${PIPESTATUS[0]}
+  cat "$group_out" >>"$results"
+  # A group that breaks before reporting must not pass unnoticed.
+  if [ "$rc" -ne 0 ] && ! grep -q '^FAIL ' "$group_out"; then
+    echo "FAIL $(basename "$group") (exited $rc without a result)" | tee -a "$results"
+  fi
+done
+rm -f "$group_out"
+
+passed=$(grep -c '^PASS ' "$results")
+failed=$(grep -c '^FAIL ' "$results")
+echo "e2e: $passed passed, $failed failed in $((SECONDS - start)) s (output in $TV_E2E_OUT)"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
