@@ -1,0 +1,207 @@
+// A native installation run: host files under a temporary root, the in-memory
+// registry, recorded messages, a page view that records what the status line
+// shows at every repaint, and a small archive builder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "custom/block.h"
+#include "payload/install_run.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_registry.h"
+#include "platform/host/host_ui.h"
+#include "platform/text.h"
+#include "platform/win_types.h"
+#include "shell/location_page.h"
+
+namespace tv {
+inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
+  *os << "{\"" << to_utf8(m.text) << "\", \"" << to_utf8(m.title) << "\", " << m.style << "}";
+}
+inline void PrintTo(RunOutcome outcome, std::ostream* os) {
+  static const char* const kNames[] = {"DirectoryRefused", "Completed", "Failed", "NewerInstalled"};
+  *os << kNames[static_cast<int>(outcome)];
+}
+}  // namespace tv
+
+namespace tv::testing {
+
+// Builds archive bytes record by record; bytes() fills in the checksum.
+class ArchiveBuilder {
+ public:
+  ArchiveBuilder& directory(std::string_view name) {
+    body_.push_back(3);
+    put16(static_cast<uint16_t>(name.size() + 4));
+    body_.insert(body_.end(), name.begin(), name.end());
+    body_.push_back(0);
+    return *this;
+  }
+  ArchiveBuilder& file(std::string_view name, std::string_view data) {
+    body_.push_back(1);
+    put16(static_cast<uint16_t>(name.size() + 8));
+    put32(static_cast<uint32_t>(data.size()));
+    body_.insert(body_.end(), name.begin(), name.end());
+    body_.push_back(0);
+    body_.insert(body_.end(), data.begin(), data.end());
+    return *this;
+  }
+  ArchiveBuilder& raw(std::initializer_list<uint8_t> bytes) {
+    body_.insert(body_.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  std::vector<uint8_t> bytes() const {
+    uint32_t sum = 0;
+    for (uint8_t b : body_) sum += b;
+    std::vector<uint8_t> out(kArchiveHeaderSize + body_.size());
+    out[0] = 3;
+    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(sum >> (8 * i));
+    std::copy(body_.begin(), body_.end(), out.begin() + kArchiveHeaderSize);
+    return out;
+  }
+
+ private:
+  void put16(uint16_t v) { body_.insert(body_.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+  void put32(uint32_t v) {
+    body_.insert(body_.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  }
+  std::vector<uint8_t> body_;
+};
+
+// The location page as the run sees it.
+class RecordingView : public RunView {
+ public:
+  explicit RecordingView(const InstallProgress& progress) : progress_(progress) {}
+  std::u16string text = u"C:\\Program Files\\Tavrine\\";
+  int disabled = 0;
+  std::vector<std::u16string> repaints;  // the status line at each repaint
+  std::u16string directory_text() override { return text; }
+  void disable_buttons() override { ++disabled; }
+  void repaint() override { repaints.push_back(status_line(progress_)); }
+
+ private:
+  const InstallProgress& progress_;
+};
+
+inline const std::u16string kDesktop = u"C:\\users\\All Users\\Desktop";
+inline const std::string kImageBytes = "MZ image of the running installer";
+
+class InstallRunTest : public ::testing::Test {
+ public:
+  InstallRunTest() : root_(make_root()), files(root_.string()), shortcuts(files), view(progress) {
+    environment.variables[u"windir"] = u"C:\\windows";
+    // The keys every Windows installation has.
+    EXPECT_TRUE(registry.load_reg_text(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]\r\n"));
+    write_host(u"C:\\dl\\tvsetup.exe", kImageBytes);
+    std::filesystem::create_directories(files.host_path(kDesktop));
+    archive_bytes = ArchiveBuilder()
+                        .directory("manual")
+                        .file("manual\\readme.txt", "read me\r\n")
+                        .file("TVMGR.exe", "MZ client")
+                        .bytes();
+  }
+  ~InstallRunTest() override { std::filesystem::remove_all(root_); }
+
+  RunOutcome run() {
+    InstallContext context{files,       registry,
+                           messages,    unowned_messages,
+                           environment, shortcuts,
+                           view,        ArchiveView{archive_bytes.data(), archive_bytes.size()},
+                           own_block(), desktop,
+                           quiet,       no_check};
+    return run_installation(context, progress);
+  }
+
+  void write_host(std::u16string_view windows_path, std::string_view bytes) {
+    const std::filesystem::path p = files.host_path(windows_path);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  bool exists(std::u16string_view windows_path) const {
+    return std::filesystem::exists(files.host_path(windows_path));
+  }
+  std::string read_host(std::u16string_view windows_path) const {
+    std::ifstream in(files.host_path(windows_path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Every regular file and directory under the root, relative, sorted.
+  std::vector<std::string> tree() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
+      out.push_back(std::filesystem::relative(e.path(), root_).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::u16string reg_string(std::u16string_view key, std::u16string_view name) const {
+    const auto v = registry.value(key, name);
+    if (!v || v->data.size() < 2) return u"<missing>";
+    std::u16string s(v->data.size() / 2 - 1, u'\0');
+    for (size_t i = 0; i < s.size(); ++i)
+      s[i] = static_cast<char16_t>(v->data[2 * i] | (v->data[2 * i + 1] << 8));
+    return s;
+  }
+
+  static std::filesystem::path make_root() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tv_run_XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()));
+  }
+
+  std::filesystem::path root_;
+  HostFiles files;
+  HostRegistry registry;
+  RecordedMessages messages;
+  RecordedMessages unowned_messages;
+  HostEnvironment environment;
+  HostShortcuts shortcuts;
+  InstallProgress progress;
+  RecordingView view;
+  std::vector<uint8_t> archive_bytes;
+  std::u16string desktop = kDesktop;
+  bool quiet = false;
+  bool no_check = false;
+};
+
+// Message texts and titles, written out here independently of the code.
+inline const RecordedMessage kCompleted{
+    u"The Lexor system has been installed, click on the desktop icon to begin using it.",
+    u"Installation Complete", mb::kIconWarning};
+inline const RecordedMessage kErrors{
+    u"Errors have occured during the installation process.  The Lexor software has not been "
+    u"correctly installed.  Please correct the issues and try again",
+    u"Installation Errors", mb::kIconError};
+inline const RecordedMessage kCorrupt{
+    u"The data contained in this archive appears to be corrupted\nPlease obtain a new copy and "
+    u"try this installation again.",
+    u"Install", mb::kIconError};
+inline const RecordedMessage kBlank{
+    u"The installation directory must not be blank and should represent the location you wish "
+    u"to install the Lexor system on this station.",
+    u"Invalid Path", mb::kIconError};
+inline const RecordedMessage kSystemDirectory{
+    u"You are not permitted to install into a system directory.", u"Invalid Path",
+    mb::kIconError};
+inline const RecordedMessage kNoInstallDirectory{
+    u"The directory specified for installation could not be created. Check the path you "
+    u"specified and ensure that it contains a driveletter and full path to the location you "
+    u"wish to install in",
+    u"Installation Error", mb::kOk};
+inline const RecordedMessage kUninstallerNotWritten{u"Unable to write uninstall program.",
+                                                    u"Installation not complete",
+                                                    mb::kIconInformation};
+
+inline RecordedMessage file_error(std::u16string_view path, int code) {
+  return {u"Unable to create/write file: " + std::u16string(path) + u"\nError " +
+              decimal(code) + u", Installation aborted.",
+          u"Install Error", mb::kIconError};
+}
+
+}  // namespace tv::testing

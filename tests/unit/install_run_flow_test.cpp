@@ -1,0 +1,241 @@
+// The installation run's main path over host files and the in-memory registry.
+#include <gtest/gtest.h>
+
+#include "tests/unit/install_run_fixture.h"
+
+namespace tv::testing {
+namespace {
+
+constexpr char16_t kDir[] = u"C:\\Program Files\\Tavrine";
+constexpr char16_t kUninstallKey[] =
+    u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor";
+
+TEST_F(InstallRunTest, InstallsEverythingAndSaysSo) {
+  EXPECT_EQ(run(), RunOutcome::kCompleted);
+
+  EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
+  EXPECT_TRUE(unowned_messages.shown.empty());
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\manual\\readme.txt"), "read me\r\n");
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\TVMGR.exe"), "MZ client");
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\tvsetup.exe"), kImageBytes);
+  EXPECT_EQ(reg_string(kUninstallKey, u"InstallLocation"), kDir);
+  EXPECT_EQ(reg_string(kUninstallKey, u"DisplayIcon"), u"C:\\Program Files\\Tavrine\\tvmgr.exe");
+  EXPECT_EQ(reg_string(kUninstallKey, u"UninstallString"),
+            u"C:\\Program Files\\Tavrine\\tvsetup.exe /uninstall");
+  EXPECT_EQ(view.disabled, 1);
+  EXPECT_EQ(progress.install_state, 2);
+  EXPECT_EQ(progress.file_counter, 2u);
+  EXPECT_FALSE(progress.upgrade);
+  EXPECT_EQ(files.open_handles(), 0u);
+  EXPECT_EQ(registry.open_handles(), 0u);
+}
+
+TEST_F(InstallRunTest, ShortcutPointsAtTheClientFromTheInstallDirectory) {
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  ASSERT_EQ(shortcuts.saved.size(), 1u);
+  const ShortcutSpec& s = shortcuts.saved[0];
+  EXPECT_EQ(s.link_path, u"C:\\users\\All Users\\Desktop\\Lexor Client.lnk");
+  EXPECT_EQ(s.target, u"C:\\Program Files\\Tavrine\\TVMGR.exe");
+  EXPECT_EQ(s.working_directory, kDir);
+  EXPECT_EQ(s.description, u"Shortcut to tvmgr.exe");
+  // The target path stays cut to the working directory after the shortcut.
+  EXPECT_EQ(progress.target_path, kDir);
+  EXPECT_TRUE(exists(u"C:\\users\\All Users\\Desktop\\Lexor Client.lnk"));
+}
+
+TEST_F(InstallRunTest, EveryExeNameMakesTheShortcutAndTheLastWins) {
+  archive_bytes = ArchiveBuilder()
+                      .file("first.EXE", "1")
+                      .file("notes.txt", "n")
+                      .file("toolexe", "2")
+                      .file("second.Exe", "3")
+                      .file("exe.dll", "4")
+                      .bytes();
+  view.text = u"C:\\T";
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  std::vector<std::u16string> targets;
+  for (const ShortcutSpec& s : shortcuts.saved) targets.push_back(s.target);
+  EXPECT_EQ(targets, (std::vector<std::u16string>{u"C:\\T\\first.EXE", u"C:\\T\\toolexe",
+                                                 u"C:\\T\\second.Exe"}));
+  // Cut by 10 characters whatever the name: "C:\T\first.EXE" leaves "C:\T".
+  EXPECT_EQ(shortcuts.saved[0].working_directory, u"C:\\T");
+  EXPECT_EQ(shortcuts.saved[1].working_directory, u"C:");
+  EXPECT_EQ(read_host(u"C:\\users\\All Users\\Desktop\\Lexor Client.lnk"),
+            "C:\\T\\second.Exe\nC:\\T\\\nShortcut to tvmgr.exe\n");
+}
+
+TEST_F(InstallRunTest, NoDesktopNoShortcut) {
+  desktop.clear();
+  EXPECT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_TRUE(shortcuts.saved.empty());
+  EXPECT_FALSE(exists(u"\\Lexor Client.lnk"));
+}
+
+TEST_F(InstallRunTest, QuietModeShowsNoCompletion) {
+  quiet = true;
+  EXPECT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\TVMGR.exe"), "MZ client");
+}
+
+TEST_F(InstallRunTest, QuietFailureIsStillShown) {
+  quiet = true;
+  archive_bytes[1] ^= 1;
+  EXPECT_EQ(run(), RunOutcome::kFailed);
+  EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kCorrupt, kErrors}));
+}
+
+TEST_F(InstallRunTest, EmptyArchiveGoesStraightToCompletion) {
+  archive_bytes = ArchiveBuilder().bytes();
+  ASSERT_EQ(archive_bytes.size(), 5u);
+  EXPECT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
+  EXPECT_TRUE(registry.key_exists(kUninstallKey));
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\tvsetup.exe"), kImageBytes);
+  EXPECT_EQ(progress.file_counter, 0u);
+  EXPECT_EQ(view.repaints, (std::vector<std::u16string>{u"Verifying Contents of archive: 0",
+                                                       u"Installing: "}));
+}
+
+TEST_F(InstallRunTest, RepaintsAtEachStepAndEveryThirteenthFile) {
+  ArchiveBuilder builder;
+  builder.directory("d");
+  for (int i = 1; i <= 15; ++i) {
+    builder.file("d\\f" + std::to_string(i), "x");
+    if (i == 7) builder.directory("e");  // directories never repaint
+  }
+  archive_bytes = builder.bytes();
+  view.text = u"C:\\T\\";
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_EQ(view.repaints, (std::vector<std::u16string>{
+                               u"Verifying Contents of archive: 0",
+                               u"Installing: ",
+                               u"Installing: C:\\T\\d\\f1",
+                               u"Installing: C:\\T\\d\\f14",
+                           }));
+  EXPECT_EQ(progress.file_counter, 15u);
+}
+
+TEST_F(InstallRunTest, VerificationRepaintsAtEachProgressPoint) {
+  archive_bytes = ArchiveBuilder().file("big.bin", std::string(2 * 112323, 'b')).bytes();
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  ASSERT_GE(view.repaints.size(), 4u);
+  EXPECT_EQ(view.repaints[0], u"Verifying Contents of archive: 0");
+  EXPECT_EQ(view.repaints[1], u"Verifying Contents of archive: 112323");
+  EXPECT_EQ(view.repaints[2], u"Verifying Contents of archive: 224646");
+  EXPECT_EQ(view.repaints[3], u"Installing: ");
+  EXPECT_EQ(view.repaints.size(), 5u);  // and the one file
+}
+
+TEST_F(InstallRunTest, ShippedShapeRepaintsOneHundredAndOneTimesWhileWriting) {
+  ArchiveBuilder builder;
+  builder.directory("m");
+  for (int i = 0; i < 1302; ++i) builder.file("m\\" + std::to_string(i), "");
+  archive_bytes = builder.bytes();
+  view.text = u"C:\\T";
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  size_t writing = 0;
+  for (const std::u16string& r : view.repaints)
+    if (r.starts_with(u"Installing: C:\\T\\m\\")) ++writing;
+  EXPECT_EQ(writing, 101u);
+  EXPECT_EQ(view.repaints.back(), u"Installing: C:\\T\\m\\1300");
+  EXPECT_EQ(progress.file_counter, 1302u);
+}
+
+TEST_F(InstallRunTest, UpgradeShowsInTheStatusLineUnlessNoCheck) {
+  for (const bool skip_probe : {false, true}) {
+    SCOPED_TRACE(skip_probe);
+    ASSERT_TRUE(registry.load_reg_text(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor]\r\n"));
+    no_check = skip_probe;
+    progress = InstallProgress{};
+    view.repaints.clear();
+    ASSERT_EQ(run(), RunOutcome::kCompleted);
+    EXPECT_EQ(progress.upgrade, !skip_probe);
+    EXPECT_EQ(view.repaints.back(), (skip_probe ? u"Installing: " : u"Upgrading: ") +
+                                        std::u16string(u"C:\\Program Files\\Tavrine\\manual\\readme.txt"));
+  }
+}
+
+TEST_F(InstallRunTest, OneTrailingSeparatorIsDropped) {
+  const struct {
+    std::u16string typed;
+    std::u16string location;
+  } kCases[] = {
+      {u"C:\\T\\", u"C:\\T"},
+      {u"C:\\T/", u"C:\\T"},
+      {u"C:\\T", u"C:\\T"},
+      {u"C:\\T\\\\", u"C:\\T\\"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(to_utf8(c.typed));
+    view.text = c.typed;
+    messages.shown.clear();
+    ASSERT_EQ(run(), RunOutcome::kCompleted);
+    EXPECT_EQ(reg_string(kUninstallKey, u"InstallLocation"), c.location);
+    EXPECT_EQ(shortcuts.saved.back().target, c.location + u"\\TVMGR.exe");
+  }
+}
+
+TEST_F(InstallRunTest, BlankIsRefusedThenACorrectedDirectoryInstalls) {
+  view.text = u"";
+  EXPECT_EQ(run(), RunOutcome::kDirectoryRefused);
+  EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kBlank});
+  EXPECT_EQ(progress.install_state, 0);
+  EXPECT_EQ(view.disabled, 0);
+  EXPECT_TRUE(view.repaints.empty());
+  EXPECT_FALSE(exists(u"C:\\Program Files"));
+
+  view.text = u"C:\\Program Files\\Tavrine\\";
+  EXPECT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kBlank, kCompleted}));
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\TVMGR.exe"), "MZ client");
+}
+
+TEST_F(InstallRunTest, TheWindowsDirectoryIsRefusedInAnyCase) {
+  environment.variables[u"windir"] = u"C:\\Windows";
+  const struct {
+    std::u16string typed;
+    bool refused;
+  } kCases[] = {
+      {u"C:\\Windows", true},      {u"c:\\WINDOWS", true},  {u"C:\\windows\\", true},
+      {u"C:\\Windows/", true},     {u"C:\\Windows\\\\", false},
+      {u"C:\\Windows\\Lexor", false}, {u"C:\\Windowsx", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(to_utf8(c.typed));
+    view.text = c.typed;
+    messages.shown.clear();
+    progress = InstallProgress{};
+    const RunOutcome outcome = run();
+    if (c.refused) {
+      EXPECT_EQ(outcome, RunOutcome::kDirectoryRefused);
+      EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kSystemDirectory});
+      EXPECT_EQ(progress.install_state, 0);
+    } else {
+      EXPECT_EQ(outcome, RunOutcome::kCompleted);
+    }
+  }
+}
+
+TEST_F(InstallRunTest, WindirWithATrailingSeparatorOrUnsetBehavesSoundly) {
+  environment.variables[u"windir"] = u"C:\\Windows\\";
+  view.text = u"c:\\windows";
+  EXPECT_EQ(run(), RunOutcome::kDirectoryRefused);
+
+  environment.variables.clear();
+  messages.shown.clear();
+  EXPECT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
+}
+
+TEST_F(InstallRunTest, TheUninstallerIsTheModuleImageWhateverTheCommandLine) {
+  environment.image_path = u"C:\\Setup Files\\lexor setup.EXE";
+  write_host(environment.image_path, "the module's own bytes");
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\tvsetup.exe"), "the module's own bytes");
+}
+
+}  // namespace
+}  // namespace tv::testing
