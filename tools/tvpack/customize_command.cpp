@@ -1,10 +1,139 @@
 #include "tools/tvpack/customize_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "custom/custom_copy.h"
+#include "custom/custom_page.h"
+#include "platform/text.h"
 
 namespace tv::tvpack {
-int run_customize(int, char**) {
-  std::fprintf(stderr, "tvpack: customize is not available in this build\n");
-  return 2;
+
+namespace {
+
+// The marker of an installer that has not been customized yet. tvpack is a
+// separate program, so this copy never lands in an installer image.
+constexpr char kMarker[] = "0123456789SERVERNAMEHEREXXXXXX";
+static_assert(sizeof kMarker == kMarkerSize + 1);
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitAlreadyCustomized = 4;  // as tvsetup.exe /custom on such an image
+
+struct Arguments {
+  std::string installer;
+  std::optional<std::string> server;
+  std::optional<std::string> lock;
+  std::optional<std::string> documentation;
+  std::optional<std::string> output;
+};
+
+int fail(int code, const std::string& text) {
+  std::fprintf(stderr, "tvpack customize: %s\n", text.c_str());
+  return code;
 }
+
+int usage(const std::string& why) {
+  return fail(kExitUsage, why +
+                              " (usage: tvpack customize INSTALLER [--server NAME [--lock 0|1|2]] "
+                              "[--doc PATH] [-o OUT])");
+}
+
+// Parses the words after "customize"; nullopt with *error on a bad one.
+std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
+  Arguments args;
+  for (int i = 0; i < argc; ++i) {
+    const std::string word = argv[i];
+    std::optional<std::string>* slot = word == "--server" ? &args.server
+                                       : word == "--lock" ? &args.lock
+                                       : word == "--doc"  ? &args.documentation
+                                       : word == "-o"     ? &args.output
+                                                          : nullptr;
+    if (slot == nullptr) {
+      if (!word.empty() && word[0] == '-') return *error = "unknown option " + word, std::nullopt;
+      if (!args.installer.empty()) return *error = "more than one installer given", std::nullopt;
+      args.installer = word;
+      continue;
+    }
+    if (slot->has_value()) return *error = word + " given twice", std::nullopt;
+    if (i + 1 >= argc) return *error = word + " needs a value", std::nullopt;
+    *slot = std::string(argv[++i]);
+  }
+  if (args.installer.empty()) return *error = "no installer given", std::nullopt;
+  if (args.lock && !args.server) return *error = "--lock needs --server", std::nullopt;
+  if (args.lock && (args.lock->size() != 1 || (*args.lock)[0] < '0' || (*args.lock)[0] > '2'))
+    return *error = "--lock takes 0, 1 or 2", std::nullopt;
+  return args;
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return *error = std::strerror(errno), false;
+  uint8_t chunk[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  const bool ok = !std::ferror(file);
+  if (!ok) *error = std::strerror(errno);
+  std::fclose(file);
+  return ok;
+}
+
+// Writes the whole copy; on any failure the partial file is removed.
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return *error = std::strerror(errno), false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (!ok) *error = std::strerror(errno);
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    *error = std::strerror(errno);
+  }
+  // Only a file of our own making goes: never a device named by -o.
+  std::error_code ignored;
+  if (!ok && std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int run_customize(int argc, char** argv) {
+  std::string error;
+  const std::optional<Arguments> args = parse(argc, argv, &error);
+  if (!args) return usage(error);
+
+  // The page's checks, in the page's order and with its texts.
+  if (const auto refusal =
+          check_customization(args->documentation.has_value(), args->documentation.value_or(""),
+                              args->server.has_value(), args->server.value_or("")))
+    return fail(kExitUsage, to_utf8(refusal->text));
+
+  Customization choices;
+  choices.server = args->server.value_or("");
+  choices.documentation = args->documentation.value_or("");
+  choices.lock_mode = static_cast<uint8_t>(args->lock.value_or("0")[0] - '0');
+
+  std::vector<uint8_t> image;
+  if (!read_file(args->installer, &image, &error))
+    return fail(kExitFailed, "cannot read " + args->installer + ": " + error);
+  const std::span<const uint8_t, kMarkerSize> marker(reinterpret_cast<const uint8_t*>(kMarker),
+                                                     kMarkerSize);
+  if (!customize_image(image, marker, choices))
+    return fail(kExitAlreadyCustomized,
+                args->installer +
+                    " has no customization block: it has already been customized (or is not a "
+                    "Lexor installer) and may not be used to create another customized version");
+
+  const std::string output = args->output.value_or(customized_copy_path(args->installer));
+  if (!write_file(output, image, &error))
+    return fail(kExitFailed, "cannot write " + output + ": " + error);
+  std::printf("%s\n", output.c_str());
+  return 0;
+}
+
 }  // namespace tv::tvpack

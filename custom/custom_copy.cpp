@@ -1,0 +1,149 @@
+#include "custom/custom_copy.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "custom/custom_page.h"
+#include "platform/text.h"
+#include "platform/win_types.h"
+
+namespace tv {
+
+namespace {
+
+constexpr std::u16string_view kErrorCustomizing = u"Error Customizing";
+
+template <typename Text>
+Text copy_path_of(std::basic_string_view<typename Text::value_type> image_path) {
+  using Char = typename Text::value_type;
+  constexpr Char kExe[] = {'.', 'e', 'x', 'e'};
+  constexpr Char kSuffix[] = {'-', 'c', 'u', 's', 't', 'o', 'm', '.', 'e', 'x', 'e'};
+  Text out(image_path);
+  if (out.size() >= 4) {
+    bool exe = true;
+    for (size_t i = 0; i < 4; ++i)
+      exe = exe && ascii_lower(out[out.size() - 4 + i]) == kExe[i];
+    if (exe) out.resize(out.size() - 4);
+  }
+  out.append(kSuffix, sizeof kSuffix / sizeof kSuffix[0]);
+  return out;
+}
+
+bool fits_block(const Customization& choices) {
+  const auto no_nul = [](std::string_view s) { return s.find('\0') == std::string_view::npos; };
+  return choices.server.size() <= kMaxCustomText && choices.documentation.size() <= kMaxCustomText &&
+         no_nul(choices.server) && no_nul(choices.documentation) && choices.lock_mode <= 2;
+}
+
+CopyResult failed(Messages& messages, std::u16string_view text, std::u16string_view title) {
+  messages.show(text, title, mb::kIconError);
+  return {};
+}
+
+// Refuses paths that the page's 260-character buffers could not hold.
+bool paths_fit(Messages& messages, std::u16string_view image_path,
+               std::u16string_view output_path) {
+  if (image_path.size() > kMaxCustomPath) {
+    failed(messages,
+           u"The install program's path " + std::u16string(image_path) +
+               u" is too long: a customized copy can only be made from a path of at most 259 "
+               u"characters.",
+           kErrorCustomizing);
+    return false;
+  }
+  if (output_path.size() > kMaxCustomPath) {
+    failed(messages,
+           u"The customized output file name " + std::u16string(output_path) +
+               u" would be too long: it must be at most 259 characters. Move the install program "
+               u"to a folder with a shorter path.",
+           kErrorCustomizing);
+    return false;
+  }
+  return true;
+}
+
+// Reads the whole file; false on any failure, including a file that is empty,
+// of 4 GiB or more, or that ends before its reported size.
+bool read_whole(Files& files, FileHandle file, std::unique_ptr<uint8_t[]>* buffer,
+                uint32_t* size, bool* no_memory) {
+  uint64_t size64 = 0;
+  if (files.file_size(file, &size64) != 0 || size64 == 0 || (size64 >> 32) != 0) return false;
+  *size = static_cast<uint32_t>(size64);
+  buffer->reset(new (std::nothrow) uint8_t[*size]);
+  if (!*buffer) {
+    *no_memory = true;
+    return false;
+  }
+  uint32_t total = 0;
+  while (total < *size) {
+    uint32_t done = 0;
+    if (files.read(file, buffer->get() + total, *size - total, &done) != 0 || done == 0)
+      return false;
+    total += done;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string customized_copy_path(std::u16string_view image_path) {
+  return copy_path_of<std::u16string>(image_path);
+}
+
+std::string customized_copy_path(std::string_view image_path) {
+  return copy_path_of<std::string>(image_path);
+}
+
+bool customize_image(std::span<uint8_t> image, std::span<const uint8_t, kMarkerSize> marker,
+                     const Customization& choices) {
+  if (!fits_block(choices)) return false;
+  const std::optional<size_t> at = find_block(image, marker);
+  if (!at) return false;
+  patch_block(image, *at, choices.server, choices.documentation, choices.lock_mode);
+  return true;
+}
+
+CopyResult write_customized_copy(Files& files, Messages& messages, std::u16string_view image_path,
+                                 std::span<const uint8_t, kMarkerSize> marker,
+                                 const Customization& choices) {
+  const std::u16string output_path = customized_copy_path(image_path);
+  if (!paths_fit(messages, image_path, output_path)) return {};
+
+  FileHandle input;
+  if (const uint32_t error = files.open_for_read(image_path, &input); error != 0)
+    return failed(messages,
+                  u"Could not open executable file " + std::u16string(image_path) +
+                      u" for reading, errno " + decimal(static_cast<int32_t>(error)),
+                  kErrorCustomizing);
+  std::unique_ptr<uint8_t[]> image;
+  uint32_t size = 0;
+  bool no_memory = false;
+  const bool read = read_whole(files, input, &image, &size, &no_memory);
+  files.close(input);
+  if (no_memory)
+    return failed(messages, u"Could not allocate memory to create copy", u"Customization Error");
+  // An unreadable image, or one without the marker, ends without a message.
+  if (!read || !customize_image(std::span(image.get(), size), marker, choices)) return {};
+
+  FileHandle output;
+  if (files.create_always(output_path, share::kRead, &output) != 0)
+    return failed(messages,
+                  u"Unable to open " + output_path +
+                      u" file for writing.  Check that you have permission to write into that "
+                      u"location.",
+                  u"Error opening file");
+  uint32_t written = 0;
+  const bool complete = files.write(output, image.get(), size, &written) == 0 && written == size;
+  files.close(output);
+  if (!complete) {
+    files.delete_file(output_path);
+    return failed(messages, u"Unable to write customized file", u"File IO error");
+  }
+  messages.show(u"Customized output file " + output_path +
+                    u" has now been created. Copy this file to the location you need.",
+                u"Completed", mb::kIconInformation);
+  return {true, output_path};
+}
+
+}  // namespace tv

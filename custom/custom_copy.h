@@ -1,0 +1,56 @@
+// The customized copy: the installer's image file read whole, its
+// customization block found and rewritten, and the result saved beside it as
+// "<name>-custom.exe". Shared by the customization page and `tvpack customize`,
+// so both write the same bytes for the same choices.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "custom/block.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace tv {
+
+// The administrator's choices. An empty server means none was chosen (the
+// mode byte is then 10, whatever the lock mode).
+struct Customization {
+  std::string server;
+  std::string documentation;
+  uint8_t lock_mode = 0;  // 0, 1 or 2
+};
+
+// Longest image or output path the copy accepts (the page's buffers hold 259
+// characters and a NUL).
+constexpr size_t kMaxCustomPath = 259;
+
+// The copy's name: a final ".exe" (any letter case) replaced by "-custom.exe",
+// or "-custom.exe" appended when the path has no such ending.
+std::u16string customized_copy_path(std::u16string_view image_path);
+std::string customized_copy_path(std::string_view image_path);
+
+// Finds the block in image by the marker and patches it with the choices.
+// False, with image unchanged, when there is no block or the choices do not
+// fit it (a string over 78 bytes, or holding a NUL, or a lock mode over 2).
+bool customize_image(std::span<uint8_t> image, std::span<const uint8_t, kMarkerSize> marker,
+                     const Customization& choices);
+
+// How the copy ended: written, or not (a message was shown, or the failure
+// is one that stays silent, such as an image without the marker).
+struct CopyResult {
+  bool written = false;
+  std::u16string output_path;
+};
+
+// The whole copy, after Next was accepted: reads the image at image_path,
+// customizes it and writes it under customized_copy_path, showing each outcome
+// ("Completed" on success) through messages. A path over 259 characters is
+// refused before anything is read or written; a failed or short write removes
+// the partial output, so no half-written file is left behind.
+CopyResult write_customized_copy(Files& files, Messages& messages, std::u16string_view image_path,
+                                 std::span<const uint8_t, kMarkerSize> marker,
+                                 const Customization& choices);
+
+}  // namespace tv

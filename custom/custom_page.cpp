@@ -1,0 +1,107 @@
+#include "custom/custom_page.h"
+
+#include "platform/win_types.h"
+
+namespace tv {
+
+namespace {
+
+// Window and control style bits, as the API defines them.
+constexpr uint32_t kChild = 0x40000000;
+constexpr uint32_t kVisible = 0x10000000;
+constexpr uint32_t kDisabled = 0x08000000;
+constexpr uint32_t kBorder = 0x00800000;
+constexpr uint32_t kAutoHScroll = 0x80;
+constexpr uint32_t kCheckBox = 0x2;
+constexpr uint32_t kRadioButton = 0x4;
+constexpr uint32_t kPushButton = 0x0;
+
+constexpr uint32_t kBoxStyle = kChild | kVisible | kCheckBox;
+constexpr uint32_t kLabelStyle = kChild | kVisible | kDisabled;
+constexpr uint32_t kFieldStyle = kChild | kVisible | kDisabled | kBorder | kAutoHScroll;
+constexpr uint32_t kRadioStyle = kChild | kVisible | kDisabled | kRadioButton;
+constexpr uint32_t kButtonStyle = kChild | kVisible | kPushButton;
+
+constexpr std::u16string_view kBadDocumentation = u"Bad Documentation Path";
+constexpr std::u16string_view kBadServer = u"Bad Server Name";
+
+bool too_long(std::string_view text) { return text.size() > kMaxCustomText; }
+
+}  // namespace
+
+std::array<ControlSpec, custom_control::kCount> custom_page_controls(int width, int height, int cw,
+                                                                  int line) {
+  using namespace custom_id;
+  const int row_y = height - 4 * line;
+  const int row_height = line + line / 2;
+  return {{
+      {u"button", u"Default Lexor server to use", kBoxStyle, 20, 80, 300, 20, kServerBox},
+      {u"static", u"Default Server name or IP address:", kLabelStyle, 39, 100, 300, 20, kShared},
+      {u"edit", u"", kFieldStyle, 40, 120, 380, 20, kShared},
+      {u"button", u"Allow contents of server field to be changed", kRadioStyle, 60, 146, 300, 20,
+       kLockRadio0},
+      {u"button", u"Display server field but lock its contents", kRadioStyle, 60, 166, 300, 20,
+       kLockRadio0 + 1},
+      {u"button", u"Hide server field", kRadioStyle, 60, 186, 300, 20, kLockRadio2},
+      {u"button", u"Documentation Path", kBoxStyle, 20, 240, 300, 20, kDocumentationBox},
+      {u"static", u"URL or absolute path to documentation files:", kLabelStyle, 40, 260, 300, 20,
+       kShared},
+      {u"edit", u"", kFieldStyle, 40, 280, 380, 20, kShared},
+      {u"button", u"Cancel", kButtonStyle, width - 8 * cw - 20, row_y, 8 * cw, row_height, kCancel},
+      {u"button", u"Next >", kButtonStyle, width - 16 * cw - 20, row_y, 8 * cw, row_height, kNext},
+  }};
+}
+
+CustomPageAction on_custom_command(uint16_t notification, uint16_t id, CustomPageState& state) {
+  if (notification != 0) return CustomPageAction::kNone;
+  switch (id) {
+    case custom_id::kCancel:
+      return CustomPageAction::kQuit;
+    case custom_id::kNext:
+      return CustomPageAction::kNext;
+    case custom_id::kServerBox:
+      state.server_checked = !state.server_checked;
+      return CustomPageAction::kNone;
+    case custom_id::kDocumentationBox:
+      state.documentation_checked = !state.documentation_checked;
+      return CustomPageAction::kNone;
+  }
+  // The radio buttons are disabled while the server box is unchecked; a click
+  // that arrives anyway (sent by another program) must not move the lock mode.
+  if (id >= custom_id::kLockRadio0 && id <= custom_id::kLockRadio2 && state.server_checked)
+    state.lock_mode = static_cast<uint8_t>(id - custom_id::kLockRadio0);
+  return CustomPageAction::kNone;
+}
+
+std::optional<CustomRefusal> check_customization(bool documentation_checked,
+                                                 std::string_view documentation,
+                                                 bool server_checked, std::string_view server) {
+  if (documentation_checked) {
+    if (documentation.empty())
+      return CustomRefusal{
+          u"You have selected to change the documentation path yet have not provided a new path "
+          u"specification.  You must enter the path to locate the documentation in the window "
+          u"provided.",
+          kBadDocumentation, mb::kIconError};
+    if (too_long(documentation))
+      return CustomRefusal{u"The documentation path must be less than 79 characters",
+                           kBadDocumentation, mb::kIconError};
+  }
+  if (server_checked) {
+    if (server.empty())
+      return CustomRefusal{
+          u"Server name or IP address must be provided when setting the default server.",
+          kBadServer, mb::kIconError};
+    if (too_long(server))
+      return CustomRefusal{u"The server name must be less than 79 characters", kBadServer,
+                           mb::kIconError};
+  }
+  if (!documentation_checked && !server_checked)
+    return CustomRefusal{
+        u"You must select a customization before pressing the NEXT-> button.  If you do not wish "
+        u"to customize the install program then choose CANCEL instead.",
+        u"Customization Required", mb::kIconInformation};
+  return std::nullopt;
+}
+
+}  // namespace tv
