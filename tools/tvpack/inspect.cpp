@@ -56,8 +56,10 @@ bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error
   if (archive.size < kArchiveHeaderSize) return *error = "too short to be an archive", false;
   VerifyReport r;
   r.stored_sum = stored_sum(archive);
-  r.computed_sum = add_bytes(0, archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
   const bool sum_ok = verify_archive(archive, [&](uint32_t) { ++r.progress_points; });
+  // A second pass over the bytes is needed only to show a sum that differs.
+  r.computed_sum = sum_ok ? r.stored_sum
+                          : add_bytes(0, archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
   std::fprintf(out, "stored sum:   0x%08" PRIx32 "\ncomputed sum: 0x%08" PRIx32 "\n", r.stored_sum, r.computed_sum);
   std::fprintf(out, "progress points: %zu\n", r.progress_points);
   Counts counts;
