@@ -73,8 +73,10 @@ scenario_customized_copy_refuses_custom() {
   customize_image "$(tv_c 'C:\tv\tvsetup.exe')"
   tv_drive <<'EOF'
 start 'C:\tv\tvsetup.exe /custom'
-expect-box "Can't cutomize" "This install program has already been customized and may not be used to create another customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release in order to be able to create a customized install file." 1
+expect-box "Can't cutomize" "This install program has already been customized and may not be used to create another customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release in order to be able to create a customized install file."
 expect-buttons 1
+screenshot refusal
+answer-box 1
 expect-exit 4
 EOF
   if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi

@@ -2,6 +2,7 @@
 // end-to-end tests under Wine.
 //
 //   driver.exe [--timeout SECONDS] [--shots DIR] SCRIPT | - | -e COMMAND...
+//   driver.exe --demo      (a window of known controls for the harness's own tests)
 //
 // Runs a command script from a file, from standard input (-), or from -e
 // arguments (one command each). Lines: a command and its arguments separated
@@ -30,6 +31,8 @@
 //   expect-box TITLE TEXT [ANSWER] [T]   the next message box, in the order
 //                                  they appeared; * matches any title or
 //                                  text; ANSWER is the button id to press
+//   answer-box ID                  presses a button of the last box matched
+//                                  (expect-box without ANSWER, screenshot, answer)
 //   expect-buttons ID...           the buttons of the last box matched
 //   expect-no-box                  once the program is idle, no box is pending
 //   close CLASS                    posts WM_CLOSE
@@ -58,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
 #include "script.h"
 
 namespace tv::driver {
@@ -81,6 +85,7 @@ struct State {
   std::vector<Box> boxes;
   std::vector<HWND> windows;  // visible top-level windows already printed
   std::vector<int> last_buttons;
+  HWND last_box = nullptr;  // the box expect-box matched last
   std::wstring shots_dir;
   const Command* current = nullptr;
   CRITICAL_SECTION output_lock;
@@ -199,9 +204,7 @@ void sync_target() {
 
 // --- message boxes ---------------------------------------------------------
 
-bool is_message_box(HWND window) {
-  return IsWindowVisible(window) && class_of(window) == L"#32770";
-}
+bool is_message_box(HWND window) { return class_of(window) == L"#32770"; }
 
 HWND box_text_control(HWND box) {
   if (HWND text = GetDlgItem(box, 0xFFFF)) return text;
@@ -239,8 +242,11 @@ void note_window(HWND window) {
 // Records and prints every message box of the program the first time it is seen.
 void scan_boxes() {
   for (HWND window : top_level_windows()) {
+    // Classified by class alone: a box that is closing turns invisible
+    // between two calls and must not pass for a page.
+    const bool box_class = is_message_box(window);
     if (!IsWindowVisible(window)) continue;
-    if (!is_message_box(window)) {
+    if (!box_class) {
       note_window(window);
       continue;
     }
@@ -496,9 +502,16 @@ void run_expect_box(const Command& command) {
     fail("no message box appeared" + ended_note());
   box->matched = true;
   state.last_buttons = box->button_ids;
+  state.last_box = box->window;
   if (!matches(command.args[1], box->title)) expect_equal(command.args[1], box->title, "box title");
   if (!matches(command.args[2], box->text)) expect_equal(command.args[2], box->text, "box text");
   if (command.args.size() > 3) press_box_button(*box, number_arg(command, 3));
+}
+
+void run_answer_box(const Command& command) {
+  for (Box& box : state.boxes)
+    if (box.window == state.last_box && box.matched) return press_box_button(box, number_arg(command, 1));
+  fail("no box was matched to answer");
 }
 
 void run_expect_buttons(const Command& command) {
@@ -590,6 +603,7 @@ constexpr CommandSpec kCommands[] = {
     {L"list-count", 3, 3, run_list_count},
     {L"list-item", 4, 4, run_list_item},
     {L"expect-box", 2, 4, run_expect_box},
+    {L"answer-box", 1, 1, run_answer_box},
     {L"expect-buttons", 0, 8, run_expect_buttons},
     {L"expect-no-box", 0, 0, run_expect_no_box},
     {L"close", 1, 1, run_close},
@@ -663,6 +677,7 @@ int usage() {
 }
 
 int run(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"--demo") return run_demo();
   InitializeCriticalSection(&state.output_lock);
   UINT_PTR global_seconds = 60;
   std::string text;
