@@ -195,7 +195,8 @@ uint32_t HostFiles::list_directory(std::u16string_view path, std::vector<DirEntr
   if (uint32_t e = injected(FileOp::kList, path)) return e;
   const std::string p = host_path(path);
   DIR* dir = ::opendir(p.c_str());
-  if (dir == nullptr) return last_error(p);
+  // FindFirstFileW on "path\*" names path as a directory: missing, it is 3.
+  if (dir == nullptr) return errno == ENOENT ? win_error::kPathNotFound : last_error(p);
   while (const dirent* entry = ::readdir(dir)) {
     DirEntry item;
     item.name = from_utf8(entry->d_name);

@@ -108,9 +108,14 @@ uint32_t Win32Files::delete_file(std::u16string_view path) {
 
 uint32_t Win32Files::remove_directory(std::u16string_view path) {
   // FILE_DELETE_CHILD is the directory access right 0x40.
-  return open_and_close(path, GENERIC_READ | GENERIC_WRITE | FILE_DELETE_CHILD,
-                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_BACKUP_SEMANTICS |
-                            FILE_FLAG_OPEN_REPARSE_POINT);
+  const uint32_t e = open_and_close(path, GENERIC_READ | GENERIC_WRITE | FILE_DELETE_CHILD,
+                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_BACKUP_SEMANTICS |
+                                        FILE_FLAG_OPEN_REPARSE_POINT);
+  if (e != 0) return e;
+  // Wine opens a directory that is not empty with delete-on-close and then
+  // silently keeps it: a directory still there was not removed.
+  const std::wstring p = wide_string(path);
+  return GetFileAttributesW(p.c_str()) == INVALID_FILE_ATTRIBUTES ? 0 : ERROR_DIR_NOT_EMPTY;
 }
 
 }  // namespace tv
