@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Payload speed figures on an archive of the shipped shape, each as a ratio
+# against a peer measured in the same run (medians of RUNS runs):
+#   verification   vs `sum -s` of the same file (goal <= 0.5) and a memcpy (goal <= 1.2)
+#   tvpack extract vs GNU `tar -xf` of an uncompressed tar of the same tree (goal <= 1.0)
+#   tvpack pack    vs `tar -cf` of the same tree (goal <= 1.0)
+# Usage: bench/run_payload_bench.sh [BUILD_DIR]   (default build/host; needs tvpack,
+# gen_shipped_tree and bench_verify built there). Work files go to BUILD_DIR/bench-work.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/host}
+runs=${RUNS:-9}
+work=$build/bench-work
+tvpack=$build/tvpack
+
+rm -rf "$work"
+mkdir -p "$work"
+"$build/gen_shipped_tree" "$work/tree" >/dev/null
+"$tvpack" pack "$work/tree" -o "$work/shipped.bin"
+size=$(stat -c %s "$work/shipped.bin")
+if [[ $size != 66617867 ]]; then
+  echo "the shipped-shape archive is $size bytes, not 66617867" >&2
+  exit 1
+fi
+"$tvpack" verify "$work/shipped.bin" | grep -q "progress points: 593"
+tar -cf "$work/tree.tar" -C "$work/tree" .
+echo "shipped-shape archive: $size bytes, 593 progress points, 1302 files"
+
+# median_s PREP CMD: runs PREP (untimed) then CMD, RUNS times; prints the median seconds.
+median_s() {
+  local prep=$1 cmd=$2 times=() start end
+  for ((i = 0; i < runs; i++)); do
+    eval "$prep"
+    start=$EPOCHREALTIME
+    eval "$cmd" >/dev/null
+    end=$EPOCHREALTIME
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | sed -n "$((runs / 2 + 1))p"
+}
+
+ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+
+report() {  # NAME OURS PEER PEER_NAME GOAL
+  printf '%-16s %8.4f s   %-10s %8.4f s   ratio %s (goal <= %s)\n' "$1" "$2" "$4" "$3" "$(ratio "$2" "$3")" "$5"
+}
+
+cat "$work/shipped.bin" "$work/tree.tar" >/dev/null  # warm the page cache
+
+ours=$(median_s : "'$tvpack' verify '$work/shipped.bin'")
+peer=$(median_s : "sum -s '$work/shipped.bin'")
+report "tvpack verify" "$ours" "$peer" "sum -s" 0.5
+
+"$build/bench_verify" "$work/shipped.bin" 15
+
+clear_out='rm -rf "$work/out"; mkdir "$work/out"'
+ours=$(median_s "$clear_out" "'$tvpack' extract '$work/shipped.bin' '$work/out'")
+peer=$(median_s "$clear_out" "tar -xf '$work/tree.tar' -C '$work/out'")
+report "tvpack extract" "$ours" "$peer" "tar -xf" 1.0
+diff -r "$work/tree" "$work/out" >/dev/null || { echo "extracted tree differs" >&2; exit 1; }
+
+clear_packs='rm -f "$work/p.bin" "$work/p.tar"'
+ours=$(median_s "$clear_packs" "'$tvpack' pack '$work/tree' -o '$work/p.bin'")
+peer=$(median_s "$clear_packs" "tar -cf '$work/p.tar' -C '$work/tree' ."
+)
+report "tvpack pack" "$ours" "$peer" "tar -cf" 1.0
+rm -rf "$work/out"
