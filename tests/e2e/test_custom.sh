@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The customization page of the real tvsetup.exe: its controls and their
+# initial state, the check boxes and radio buttons, the refusals of Next that
+# keep the page open, and how the page ends.
+source "$(dirname "$0")/lib.sh"
+
+scenario_initial_state() {
+  tv_prefix
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+expect-checked CustomBox 10 0
+expect-checked CustomBox 11 0
+expect-checked CustomBox 100 1
+expect-checked CustomBox 101 0
+expect-checked CustomBox 102 0
+expect-enabled CustomBox 10 1
+expect-enabled CustomBox 11 1
+expect-enabled CustomBox 100 0
+expect-enabled CustomBox 101 0
+expect-enabled CustomBox 102 0
+expect-enabled CustomBox 2 1
+expect-enabled CustomBox 3 1
+screenshot custom-initial
+dump
+close CustomBox
+expect-exit 0
+EOF2
+  # Every control in creation order; the labels and fields share id 1 and
+  # start disabled.
+  tv_assert_eq 'id=10 class="Button" text="Default Lexor server to use" visible=1 enabled=1
+id=1 class="Static" text="Default Server name or IP address:" visible=1 enabled=0
+id=1 class="Edit" text="" visible=1 enabled=0
+id=100 class="Button" text="Allow contents of server field to be changed" visible=1 enabled=0
+id=101 class="Button" text="Display server field but lock its contents" visible=1 enabled=0
+id=102 class="Button" text="Hide server field" visible=1 enabled=0
+id=11 class="Button" text="Documentation Path" visible=1 enabled=1
+id=1 class="Static" text="URL or absolute path to documentation files:" visible=1 enabled=0
+id=1 class="Edit" text="" visible=1 enabled=0
+id=2 class="Button" text="Cancel" visible=1 enabled=1
+id=3 class="Button" text="Next >" visible=1 enabled=1' \
+    "$(sed -n 's/^DUMP   control //p' "$TV_DRIVE_OUT")" "the page's controls"
+}
+
+# The enabled flags of the four controls with id 1 (server label and field,
+# documentation label and field), one line per dump of the last driver run.
+shared_id_enabled() {
+  awk '/^CMD dump/ { if (line != "") print line; line = ""; n = 1; next }
+       n && /^DUMP   control id=1 / { match($0, /enabled=[01]/); line = line (line == "" ? "" : " ") substr($0, RSTART + 8, 1) }
+       END { if (line != "") print line }' "$TV_DRIVE_OUT"
+}
+
+scenario_boxes_and_radio_buttons() {
+  tv_prefix
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+expect-enabled CustomBox 100 1
+expect-enabled CustomBox 101 1
+expect-enabled CustomBox 102 1
+dump
+check CustomBox 102
+expect-checked CustomBox 100 0
+expect-checked CustomBox 102 1
+check CustomBox 101
+expect-checked CustomBox 101 1
+expect-checked CustomBox 102 0
+# A second click on the checked radio button changes nothing.
+click CustomBox 101
+sleep 300
+expect-checked CustomBox 101 1
+expect-checked CustomBox 100 0
+expect-checked CustomBox 102 0
+screenshot custom-server-ticked
+# Unticking keeps the chosen radio button; the group is disabled again.
+uncheck CustomBox 10
+expect-checked CustomBox 101 1
+expect-enabled CustomBox 100 0
+expect-enabled CustomBox 101 0
+expect-enabled CustomBox 102 0
+check CustomBox 11
+dump
+uncheck CustomBox 11
+dump
+check CustomBox 10
+expect-checked CustomBox 101 1
+expect-enabled CustomBox 101 1
+close CustomBox
+expect-exit 0
+EOF2
+  tv_assert_eq '1 1 0 0
+0 0 1 1
+0 0 0 0' "$(shared_id_enabled)" "enabled labels and fields after each dump"
+}
+
+scenario_refusals_keep_the_page_open() {
+  tv_prefix
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+click CustomBox 3
+expect-box "Customization Required" "You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead." 1
+expect-buttons 1
+check CustomBox 11
+click CustomBox 3
+expect-box "Bad Documentation Path" "You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided." 1
+# Both boxes ticked and both fields empty: only the documentation path is refused.
+check CustomBox 10
+click CustomBox 3
+expect-box "Bad Documentation Path" "You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided." 1
+expect-no-box
+uncheck CustomBox 11
+click CustomBox 3
+expect-box "Bad Server Name" "Server name or IP address must be provided when setting the default server." 1
+expect-no-box
+expect-enabled CustomBox 3 1
+expect-enabled CustomBox 2 1
+expect-checked CustomBox 10 1
+click CustomBox 2
+expect-exit 0
+EOF2
+  if [ -e "$(tv_c 'C:\tv\tvsetup-custom.exe')" ]; then tv_fail "a refused Next wrote a copy"; fi
+}
+
+scenario_cancel_ends_with_0() {
+  tv_prefix
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+click CustomBox 2
+expect-exit 0
+EOF2
+  if [ -e "$(tv_c 'C:\tv\tvsetup-custom.exe')" ]; then tv_fail "Cancel wrote a copy"; fi
+}
+
+# The search takes the first marker in the file, so the built installer may
+# hold only the one in its block.
+scenario_marker_occurs_once_in_the_installer() {
+  local count
+  count=$(perl -0777 -ne 'print scalar(() = /0123456789SERVERNAMEHEREXXXXXX/g)' "$TV_SETUP")
+  tv_assert_eq 1 "$count" "markers in $TV_SETUP"
+}
+
+# A copy made by tvpack is refused by /custom like any customized installer.
+scenario_tvpack_copy_refuses_custom() {
+  tv_prefix
+  "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" --server srv01 --lock 1 >/dev/null
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup-custom.exe /custom'
+expect-box "Can't cutomize" "This install program has already been customized and may not be used to create another customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release in order to be able to create a customized install file." 1
+expect-exit 4
+EOF2
+  if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi
+}
+
+tv_main "$@"
