@@ -108,11 +108,14 @@ tv_make_template() {
   TV_OWN_TEMPLATE=1
 }
 
+# Prepares the display and the template; with "no-wine" only checks the build.
 tv_begin_run() {
   mkdir -p "$TV_E2E_OUT/.home" "$TV_E2E_OUT/.tmp"
   export HOME="$TV_E2E_OUT/.home" TMPDIR="$TV_E2E_OUT/.tmp"
   trap tv_end_run EXIT
-  tv_check_built && tv_start_display && tv_make_template
+  tv_check_built || return 1
+  [ "${1:-}" == no-wine ] && return 0
+  tv_start_display && tv_make_template
 }
 
 # Ends only what this shell started: its template and its Xvfb.
@@ -271,12 +274,17 @@ tv_main() {
   local group
   group=$(basename "$0" .sh)
   group=${group#test_}
-  tv_begin_run || { echo "FAIL $group (harness could not start)"; exit 1; }
-  local fn filter failed=0 passed=0 selected
+  local fn filter failed=0 passed=0 selected chosen=() wine=no-wine
   for fn in $(declare -F | awk '$3 ~ /^scenario_/ {print $3}'); do
     selected=$(($# == 0))
     for filter in "$@"; do [[ $fn == *"$filter"* ]] && selected=1; done
     ((selected)) || continue
+    chosen+=("$fn")
+    # Groups that never make a prefix need neither a display nor a template.
+    declare -f "$fn" | grep -q tv_prefix && wine=
+  done
+  tv_begin_run $wine || { echo "FAIL $group (harness could not start)"; exit 1; }
+  for fn in "${chosen[@]}"; do
     # Not in a condition: that would switch off set -e inside the scenario.
     tv_run_scenario "$fn" "$group"
     if [ $? -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The shipped image itself, read with binutils and icoutils: a 32-bit GUI
+# program that needs only system DLLs and carries its payload, licence, icon,
+# manifest and one customization block that is not customized.
+source "$(dirname "$0")/lib.sh"
+
+MARKER=0123456789SERVERNAMEHEREXXXXXX
+
+resource() { wrestool -x --raw --type="$1" --name="$2" "$TV_SETUP"; }
+
+# The value of a cache entry of the win32 build, e.g. the licence it packed.
+build_setting() { sed -n "s/^$1:[A-Z]*=//p" "$TV_WIN32_BUILD/CMakeCache.txt"; }
+
+scenario_is_a_32bit_gui_program() {
+  local kind
+  kind=$(file -b "$TV_SETUP")
+  [[ $kind == "PE32 executable (GUI) Intel 80386"* ]] || tv_fail "file says: $kind"
+}
+
+scenario_imports_only_system_dlls() {
+  local allowed=" ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL USER32.DLL "
+  local dlls dll
+  dlls=$(objdump -p "$TV_SETUP" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' | sort)
+  [ -n "$dlls" ] || tv_fail "no imports found"
+  for dll in $dlls; do
+    [[ $allowed == *" $dll "* ]] || tv_fail "imports $dll (all: $(echo $dlls))"
+  done
+  for dll in KERNEL32.DLL USER32.DLL; do
+    grep -qx "$dll" <<<"$dlls" || tv_fail "does not import $dll"
+  done
+}
+
+scenario_carries_its_resources() {
+  local list
+  list=$(wrestool -l "$TV_SETUP")
+  local wanted
+  for wanted in "--type=500 --name=500 " "--type=501 --name=501 " "--type=14 --name=40 " \
+                "--type=24 --name=1 "; do
+    grep -q -- "^$wanted" <<<"$list" || tv_fail "no resource $wanted in: $list"
+  done
+  resource 24 1 >manifest.xml
+  tv_assert_file_eq "$TV_ROOT/resources/tvsetup.manifest" manifest.xml
+  grep -q '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"></assembly>' \
+    manifest.xml || tv_fail "the manifest is not an empty asm.v1 assembly"
+  resource 500 500 >payload.bin
+  tv_assert_file_eq "$TV_WIN32_BUILD/payload.bin" payload.bin
+}
+
+scenario_licence_is_78_short_crlf_lines() {
+  resource 501 501 >licence.txt
+  tv_assert_file_eq "$(build_setting TV_LICENSE)" licence.txt
+  local lines
+  lines=$(grep -c '' licence.txt)
+  tv_assert_eq 78 "$lines" "line count"
+  tv_assert_eq "$lines" "$(grep -c $'\r$' licence.txt)" "lines ended by CR LF"
+  [ "$(tail -c 2 licence.txt | od -An -c | tr -d ' ')" == '\r\n' ] || tv_fail "the last line has no CR LF"
+  if LC_ALL=C grep -n $'[^\t -~\r]' licence.txt; then tv_fail "non-ASCII or control characters"; fi
+  if LC_ALL=C grep -n $'^.\{74,\}\r$' licence.txt; then tv_fail "lines longer than 73 characters"; fi
+}
+
+scenario_has_one_block_not_customized() {
+  local count
+  count=$(perl -0777 -ne "print scalar(() = /$MARKER/g)" "$TV_SETUP")
+  tv_assert_eq 1 "$count" "occurrences of the marker"
+  local expected_block actual_block
+  expected_block=$(printf '%s%s%s' "$MARKER" "$(printf '0123456789%.0s' {1..13})" | od -An -tx1 -v)
+  expected_block+=$'\n'$(printf '\0' | od -An -tx1)
+  actual_block=$(perl -0777 -ne "print substr(\$_, index(\$_, '$MARKER'), 161)" "$TV_SETUP" |
+    od -An -tx1 -v)
+  tv_assert_eq "$(echo $expected_block)" "$(echo $actual_block)" "the customization block"
+}
+
+tv_main "$@"
