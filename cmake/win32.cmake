@@ -53,6 +53,11 @@ add_executable(tvsetup WIN32 ${CMAKE_SOURCE_DIR}/shell/main_win.cpp ${CMAKE_BINA
 target_link_libraries(tvsetup PRIVATE tvwin ole32 uuid comctl32 shell32)
 target_compile_options(tvsetup PRIVATE ${TV_WARNINGS})
 target_link_options(tvsetup PRIVATE ${TV_WIN_LINK})
+# Read the payload back out of the finished image: the resource is where the
+# installer looks for it, and its sum and records are sound.
+add_custom_command(TARGET tvsetup POST_BUILD
+  COMMAND ${TV_TVPACK} verify $<TARGET_FILE:tvsetup>
+  COMMENT "Verifying the payload inside tvsetup.exe")
 
 # --- programs for the tests under Wine --------------------------------------
 file(GLOB TV_DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.cpp)
