@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The customized copy written by the real customization page: its bytes
+# (the same as `tvpack customize` writes from the same installer), its name,
+# its messages and exit codes, and the refusal of /custom in the copy.
+#
+# The page's two labels and two fields all carry the id 1, so these scenarios
+# address the fields as the driver's ID#N (the N-th control with that id, in
+# creation order): 1#2 is the server field, 1#4 the documentation field.
+source "$(dirname "$0")/lib.sh"
+
+SERVER_FIELD='1#2'
+DOC_FIELD='1#4'
+COMPLETED='Customized output file C:\\tv\\tvsetup-custom.exe has now been created. Copy this file to the location you need.'
+
+# The offset of the customization block in the built installer.
+block_offset() {
+  perl -0777 -ne 'print index($_, "0123456789SERVERNAMEHEREXXXXXX")' "$TV_SETUP"
+}
+
+# The byte at the block's start (the mode byte) of a file, in decimal.
+mode_byte() {
+  perl -0777 -ne "print ord(substr(\$_, $(block_offset), 1))" "$1"
+}
+
+# The page's copy must equal what tvpack writes from the same installer.
+expect_same_as_tvpack() {
+  local page_copy
+  page_copy=$(tv_c 'C:\tv\tvsetup-custom.exe')
+  [ -f "$page_copy" ] || tv_fail "the page wrote no copy"
+  "$TV_TVPACK" customize "$TV_SETUP" -o "$TV_SCENARIO_DIR/tvpack.exe" "$@" >/dev/null
+  cmp "$TV_SCENARIO_DIR/tvpack.exe" "$page_copy" || tv_fail "the page's copy differs from tvpack's ($*)"
+  cmp -s "$TV_SETUP" "$(tv_c 'C:\tv\tvsetup.exe')" || tv_fail "the installer itself changed"
+}
+
+scenario_documentation_only_gives_mode_10_whatever_the_radio() {
+  tv_prefix
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+check CustomBox 102
+uncheck CustomBox 10
+check CustomBox 11
+set-text CustomBox $DOC_FIELD '\\\\host\\docs'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED" 1
+expect-exit 0
+EOF2
+  expect_same_as_tvpack --doc '\\host\docs'
+  tv_assert_eq 10 "$(mode_byte "$(tv_c 'C:\tv\tvsetup-custom.exe')")" "mode byte"
+}
+
+scenario_server_with_lock_2_then_the_copy_refuses_custom() {
+  tv_prefix
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+check CustomBox 102
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED"
+expect-enabled CustomBox 3 0
+expect-enabled CustomBox 2 0
+screenshot custom-completed
+answer-box 1
+expect-exit 0
+start 'C:\tv\tvsetup-custom.exe /custom'
+expect-box "Can't cutomize" * 1
+expect-exit 4
+EOF2
+  expect_same_as_tvpack --server srv01 --lock 2
+  tv_assert_eq 2 "$(mode_byte "$(tv_c 'C:\tv\tvsetup-custom.exe')")" "mode byte"
+}
+
+scenario_server_typed_then_unticked_is_ignored() {
+  tv_prefix
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+check CustomBox 101
+set-text CustomBox $SERVER_FIELD 'srv01'
+uncheck CustomBox 10
+check CustomBox 11
+set-text CustomBox $DOC_FIELD 'http://docs.example/lexor/'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED" 1
+expect-exit 0
+EOF2
+  expect_same_as_tvpack --doc 'http://docs.example/lexor/'
+}
+
+scenario_78_characters_accepted_79_refused() {
+  tv_prefix
+  local s78 s79 d78 d79
+  s78=$(printf 's%.0s' {1..78}); s79="${s78}s"
+  d78=$(printf 'd%.0s' {1..78}); d79="${d78}d"
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+check CustomBox 11
+set-text CustomBox $SERVER_FIELD '$s79'
+set-text CustomBox $DOC_FIELD '$d79'
+click CustomBox 3
+expect-box "Bad Documentation Path" "The documentation path must be less than 79 characters" 1
+set-text CustomBox $DOC_FIELD '$d78'
+click CustomBox 3
+expect-box "Bad Server Name" "The server name must be less than 79 characters" 1
+expect-enabled CustomBox 3 1
+set-text CustomBox $SERVER_FIELD '$s78'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED" 1
+expect-exit 0
+EOF2
+  expect_same_as_tvpack --server "$s78" --doc "$d78"
+}
+
+scenario_existing_copy_is_replaced() {
+  tv_prefix
+  head -c 100000 /dev/urandom >"$(tv_c 'C:\tv\tvsetup-custom.exe')"
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED" 1
+expect-exit 0
+EOF2
+  expect_same_as_tvpack --server srv01
+}
+
+scenario_output_that_cannot_be_created_ends_with_4() {
+  tv_prefix
+  mkdir "$(tv_c 'C:\tv\tvsetup-custom.exe')"
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Error opening file" "Unable to open C:\\\\tv\\\\tvsetup-custom.exe file for writing.  Check that you have permission to write into that location." 1
+expect-exit 4
+EOF2
+}
+
+# An installer 252 characters deep makes a copy name of 260: refused, nothing written.
+scenario_output_path_over_259_characters_is_refused() {
+  tv_prefix
+  local dir='C:' part
+  part=$(printf 'd%.0s' {1..79})
+  dir="$dir\\$part\\$part\\$part"              # 242 characters
+  local image="$dir\\tvsetup1.exe"             # 255 characters
+  mkdir -p "$(tv_c "$dir")"
+  cp "$TV_SETUP" "$(tv_c "$image")"
+  tv_drive <<EOF2
+start '$image /custom'
+wait-window CustomBox
+check CustomBox 10
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Error Customizing" "The customized output file name ${dir//\\/\\\\}\\\\tvsetup1-custom.exe would be too long: it must be at most 259 characters. Move the install program to a folder with a shorter path." 1
+expect-exit 4
+EOF2
+  if ls "$(tv_c "$dir")" | grep -q custom; then tv_fail "a copy was written"; fi
+}
+
+# The fields are reached through the driver's ID#N selector; a driver without
+# it cannot type into them, so the group says so instead of failing each one.
+if ! grep -q 'ID#N' "$TV_ROOT/tests/e2e/driver/driver.cpp"; then
+  echo "SUMMARY custom_copy: not run (driver.exe has no ID#N control selector yet)"
+  exit 0
+fi
+tv_main "$@"
