@@ -7,6 +7,8 @@ source "$(dirname "$0")/lib.sh"
 LICENSE_TEXT='This software will not be installed unless the software\nlicense is agreed to by checking off the `I agree` box\nat the bottom of the page.'
 BLANK_TEXT='The installation directory must not be blank and should represent the location you wish to install the Lexor system on this station.'
 SYSTEM_TEXT='You are not permitted to install into a system directory.'
+NO_DIRECTORY_TEXT='The directory specified for installation could not be created. Check the path you specified and ensure that it contains a driveletter and full path to the location you wish to install in'
+ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
 COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
 
 # The first line of the licence text the image carries.
@@ -118,6 +120,28 @@ click LocationBox 2
 expect-exit 0
 EOF
   [ ! -e "$(tv_c 'C:\Program Files\Tavrine')" ] || tv_fail "something was installed"
+}
+
+scenario_directory_text_past_the_field_limit_is_refused() {
+  tv_prefix
+  # WM_SETTEXT passes the field's limit; the run refuses the directory whole
+  # instead of cutting it.
+  local long="C:\\$(printf 'd%.0s' $(seq 98))"
+  tv_drive <<EOF
+start 'C:\tv\tvsetup.exe'
+wait-window LicenseBox
+check LicenseBox 4
+click LicenseBox 3
+wait-window LocationBox
+set-text LocationBox 1 '$long'
+click LocationBox 3
+expect-box "Installation Error" "$NO_DIRECTORY_TEXT" 1
+expect-buttons 1
+expect-box "Installation Errors" "$ERRORS_TEXT" 1
+expect-exit 1
+EOF
+  [ ! -e "$(tv_c "$long")" ] || tv_fail "the directory was created"
+  [ ! -e "$(tv_c "${long%d}")" ] || tv_fail "a cut directory was created"
 }
 
 tv_main "$@"
