@@ -121,10 +121,13 @@ tv_begin_run() {
 # Ends only what this shell started: its template and its Xvfb.
 tv_end_run() {
   if [ -n "${TV_OWN_TEMPLATE:-}" ]; then
-    WINEPREFIX=$TV_E2E_TEMPLATE wineserver -k 2>/dev/null
+    WINEPREFIX=$TV_E2E_TEMPLATE wineserver -k 2>/dev/null || true
     rm -rf "$TV_E2E_TEMPLATE"
   fi
-  if [ -n "${TV_XVFB_PID:-}" ]; then kill "$TV_XVFB_PID" 2>/dev/null; wait "$TV_XVFB_PID" 2>/dev/null; fi
+  if [ -n "${TV_XVFB_PID:-}" ]; then
+    kill "$TV_XVFB_PID" 2>/dev/null || true
+    wait "$TV_XVFB_PID" 2>/dev/null || true
+  fi
   return 0
 }
 
