@@ -27,6 +27,7 @@ file(GLOB TV_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp)
 add_executable(tv_tests ${TV_TEST_SOURCES})
 target_link_libraries(tv_tests PRIVATE tvpacklib tvhost GTest::gtest GTest::gtest_main)
+add_dependencies(tv_tests tvpack)  # the command-line tests run the built tvpack
 target_compile_options(tv_tests PRIVATE ${TV_WARNINGS})
 target_compile_definitions(tv_tests PRIVATE
   TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

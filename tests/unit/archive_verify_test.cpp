@@ -62,6 +62,17 @@ TEST(Verify, ShortArchivesAreCorrupt) {
   EXPECT_FALSE(verify_archive(ArchiveView{nullptr, 0}, nullptr));
 }
 
+// Offsets are reported as 32-bit values: a larger view is refused before any
+// byte is read (the pointer here has only 5 readable bytes behind it).
+TEST(Verify, ViewsPast4GiBAreCorrupt) {
+  if constexpr (sizeof(size_t) > 4) {
+    const std::string a = archive("");
+    int calls = 0;
+    EXPECT_FALSE(verify_archive(ArchiveView{view(a).data, size_t{1} << 32}, [&](uint32_t) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+  }
+}
+
 TEST(Verify, HeaderBytesNeverEnterTheSum) {
   std::string a = archive(test::file_record("a.txt", "hello\xE9\xFF"));
   ASSERT_TRUE(verify_archive(view(a), nullptr));

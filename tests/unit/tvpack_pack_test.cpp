@@ -155,6 +155,15 @@ TEST(Pack, FailureKeepsTheOldOutput) {
   EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
+TEST(Pack, NeverPacksTheOldOutputIntoTheNew) {
+  TempTree t;
+  t.file("in/a", "x");
+  std::string error;
+  ASSERT_TRUE(pack_tree(t.path("in"), t.path("in/out.bin"), {}, &error)) << error;  // first run: no output yet
+  EXPECT_FALSE(pack_tree(t.path("in"), t.path("in/out.bin"), {}, &error));
+  EXPECT_NE(error.find("out.bin: is the output archive"), std::string::npos) << error;
+}
+
 TEST(Pack, StatsAndBigFilesAcrossTheBuffer) {
   TempTree t;
   std::string big(3 * (1 << 20) + 12345, '\0');

@@ -37,6 +37,9 @@ class Scanner {
  public:
   std::vector<Entry> entries;
   std::string error;
+  // The existing output archive, if it lies in the tree: never packed into itself.
+  dev_t out_device = 0;
+  ino_t out_inode = 0;
 
   // Adds everything under dir_path (whose archive name is prefix) to entries.
   bool scan(const std::string& dir_path, const std::string& prefix) {
@@ -73,6 +76,8 @@ class Scanner {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return fail(errno_text(path));
     if (S_ISLNK(st.st_mode)) return fail(path + ": is a symbolic link; pack its target instead");
+    if (out_inode != 0 && st.st_dev == out_device && st.st_ino == out_inode)
+      return fail(path + ": is the output archive; write it outside the tree");
     if (S_ISDIR(st.st_mode)) {
       entries.push_back({path, name, true, 0});
       return scan(path, name);
@@ -260,6 +265,10 @@ bool pack_tree(const std::string& dir, const std::string& out, const PackOptions
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return *error = dir + ": not a directory", false;
   Scanner scanner;
+  if (struct stat out_st {}; stat(out.c_str(), &out_st) == 0) {
+    scanner.out_device = out_st.st_dev;
+    scanner.out_inode = out_st.st_ino;
+  }
   if (!scanner.scan(dir, "")) return *error = scanner.error, false;
   std::vector<Entry>& entries = scanner.entries;
   // Bytewise order puts every directory before everything inside it, since a
