@@ -25,6 +25,7 @@ fi
 "$tvpack" verify "$work/shipped.bin" | grep -q "progress points: 593"
 tar -cf "$work/tree.tar" -C "$work/tree" .
 echo "shipped-shape archive: $size bytes, 593 progress points, 1302 files"
+echo "load average: $(cut -d" " -f1-3 /proc/loadavg) on $(nproc) cores (figures are medians of $runs runs)"
 
 # median_s PREP CMD: runs PREP (untimed) then CMD, RUNS times; prints the median seconds.
 median_s() {

@@ -196,7 +196,7 @@ class Writer {
 
 class Progress {
  public:
-  Progress(bool on, size_t files, uint64_t bytes) : on_(on && bytes >= (64u << 20)), files_(files), bytes_(bytes) {}
+  Progress(bool on, size_t files, uint64_t bytes) : on_(on && bytes >= (16u << 20)), files_(files), bytes_(bytes) {}
   void update(size_t files, uint64_t bytes) {
     if (!on_) return;
     const auto now = std::chrono::steady_clock::now();
