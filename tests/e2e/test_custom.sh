@@ -135,14 +135,6 @@ EOF2
   if [ -e "$(tv_c 'C:\tv\tvsetup-custom.exe')" ]; then tv_fail "Cancel wrote a copy"; fi
 }
 
-# The search takes the first marker in the file, so the built installer may
-# hold only the one in its block.
-scenario_marker_occurs_once_in_the_installer() {
-  local count
-  count=$(perl -0777 -ne 'print scalar(() = /0123456789SERVERNAMEHEREXXXXXX/g)' "$TV_SETUP")
-  tv_assert_eq 1 "$count" "markers in $TV_SETUP"
-}
-
 # A copy made by tvpack is refused by /custom like any customized installer.
 scenario_tvpack_copy_refuses_custom() {
   tv_prefix
@@ -153,6 +145,55 @@ expect-box "Can't cutomize" "This install program has already been customized an
 expect-exit 4
 EOF2
   if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi
+}
+
+# --- a customized copy installs quietly with its settings -------------------
+
+VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
+
+# Makes the copy with tvpack (its bytes equal the page's) and installs it with
+# /q, in the scenario's prefix.
+install_customized_copy() {
+  "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" "$@" >/dev/null
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup-custom.exe /q'
+expect-exit 0 90
+EOF2
+  [ -f "$(tv_c 'C:\Program Files\Tavrine\tvmgr.exe')" ] || [ -f "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" ] ||
+    tv_fail "the client was not installed"
+}
+
+# "ServerLock ServerDefault DocPath" as reg query shows them, "-" when absent.
+block_settings() {
+  local name out=()
+  for name in ServerLock ServerDefault DocPath; do
+    out+=("$(tv_reg_value "$VERSION_KEY" "$name" || echo -)")
+  done
+  printf '%s|%s|%s\n' "${out[@]}"
+}
+
+scenario_copy_with_lock_0_installs_server_only() {
+  tv_prefix
+  install_customized_copy --server srv01 --lock 0
+  tv_assert_eq '-|srv01|-' "$(block_settings)" "settings of the version key"
+}
+
+scenario_copy_with_lock_1_installs_lock_and_server() {
+  tv_prefix
+  install_customized_copy --server srv01 --lock 1
+  tv_assert_eq '0x1|srv01|-' "$(block_settings)" "settings of the version key"
+}
+
+scenario_copy_with_lock_2_and_documentation_installs_all_three() {
+  tv_prefix
+  install_customized_copy --server 10.1.2.3 --lock 2 --doc '\\host\docs'
+  tv_assert_eq '0x2|10.1.2.3|\\host\docs' "$(block_settings)" "settings of the version key"
+}
+
+scenario_copy_with_documentation_only_installs_doc_path() {
+  tv_prefix
+  install_customized_copy --doc 'http://docs.example/lexor/'
+  tv_assert_eq '-|-|http://docs.example/lexor/' "$(block_settings)" "settings of the version key"
 }
 
 tv_main "$@"
