@@ -23,7 +23,8 @@ constexpr size_t kArchiveHeaderSize = 5;
 // is a multiple of kVerifyProgressStep, before the byte there is added; when
 // it is called, *progress (if given) already holds that offset, and at the end
 // it holds the archive's size (the offset of the next byte to add). An archive
-// shorter than the header is corrupt. Returns true when the sum matches.
+// shorter than the header, or larger than 4 GiB (offsets are 32-bit), is
+// corrupt. Returns true when the sum matches.
 bool verify_archive(ArchiveView archive, const std::function<void(uint32_t)>& on_progress,
                     int32_t* progress = nullptr);
 
@@ -42,8 +43,10 @@ enum class WalkEnd { kComplete, kCorrupt, kStopped };
 // Delivers the records in archive order. The sink returns false to stop the
 // walk. Never reads past the archive's end; a record that would run past it,
 // an unknown type, or an unsafe name (one that could land outside the install
-// directory) ends the walk as corrupt. *corrupt_offset, if given, receives
-// the offset of the record found corrupt.
+// directory) ends the walk as corrupt. So do type 0 and a record whose
+// length field is not exactly its name + terminator + fixed fields (name + 4
+// for a directory, name + 8 for a file), as the packer writes it.
+// *corrupt_offset, if given, receives the offset of the record found corrupt.
 WalkEnd walk_archive(ArchiveView archive,
                      const std::function<bool(const ArchiveRecord&)>& sink,
                      size_t* corrupt_offset = nullptr);
