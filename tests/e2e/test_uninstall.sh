@@ -115,10 +115,10 @@ EOF
 
 # Places that are not an installation: the Windows directory, a drive root,
 # Program Files, a path that climbs out of the installation. Nothing on the
-# drive changes and the user is told which folder was refused.
+# drive changes and the user is told which folder was refused. Each scenario
+# makes its own prefix first.
 refuse() {
   local location=$1 shown=$2
-  tv_prefix
   plant_installation
   set_install_location "$location"
   local before_files before_registry
@@ -136,16 +136,25 @@ EOF
   tv_assert_eq "$before_registry" "$(registry_state after)" "the registry"
 }
 
-scenario_refuses_the_windows_directory() { refuse 'C:\\windows' 'C:\\windows'; }
+scenario_refuses_the_windows_directory() { tv_prefix; refuse 'C:\\windows' 'C:\\windows'; }
 scenario_refuses_inside_the_windows_directory() {
+  tv_prefix
   refuse 'C:\\windows\\system32' 'C:\\windows\\system32'
 }
-scenario_refuses_a_drive_root() { refuse 'C:\\' 'C:\\'; }
-scenario_refuses_program_files() { refuse 'C:\\Program Files' 'C:\\Program Files'; }
+scenario_refuses_a_drive_root() { tv_prefix; refuse 'C:\\' 'C:\\'; }
+scenario_refuses_program_files() { tv_prefix; refuse 'C:\\Program Files' 'C:\\Program Files'; }
 scenario_refuses_a_climb_out_of_the_tree() {
+  tv_prefix
   refuse 'C:\\Program Files\\Tavrine\\..\\..\\users' 'C:\\Program Files\\Tavrine\\..\\..\\users'
 }
-scenario_refuses_a_relative_path() { refuse 'Tavrine' 'Tavrine'; }
+scenario_refuses_a_relative_path() { tv_prefix; refuse 'Tavrine' 'Tavrine'; }
+scenario_refuses_the_users_folder() { tv_prefix; refuse 'C:\\users' 'C:\\users'; }
+# Known to the uninstaller only through the shell's folder list.
+scenario_refuses_program_data() { tv_prefix; refuse 'C:\\ProgramData' 'C:\\ProgramData'; }
+scenario_refuses_public_documents() {
+  tv_prefix
+  refuse 'C:\\users\\Public\\Documents' 'C:\\users\\Public\\Documents'
+}
 
 # A directory link inside the installed tree to precious files elsewhere: the
 # files it points at stay untouched. Wine lists a Unix directory link as a

@@ -175,5 +175,16 @@ TEST_F(TreeRemoval, PathsBeyondTheBufferArePassedOverNeverTruncated) {
   EXPECT_TRUE(exists(files, base));  // holds what stayed
 }
 
+// The path bound is also the depth bound: the deepest chain that fits (one-letter
+// names, about 510 levels) goes whole, with no limit or recursion trouble.
+TEST_F(TreeRemoval, TheDeepestTreeThatFitsGoesWhole) {
+  std::u16string deepest = u"C:\\T";
+  while (deepest.size() + 2 <= 1023) deepest += u"\\a";
+  make_directory(files, deepest);
+  write_file(files, deepest + u"\\f", "x");
+  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_FALSE(exists(files, u"C:\\T"));
+}
+
 }  // namespace
 }  // namespace tv
