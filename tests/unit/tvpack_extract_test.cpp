@@ -10,7 +10,7 @@
 #include "tests/unit/tvpack_test_tree.h"
 #include "tools/tvpack/archive_file.h"
 #include "tools/tvpack/extract.h"
-#include "tools/tvpack/inspect.h"
+#include "tools/tvpack/report.h"
 #include "tools/tvpack/pack.h"
 
 namespace tv::tvpack {
@@ -131,7 +131,7 @@ std::string captured(const std::function<bool(std::FILE*)>& run, bool* ok) {
   return text;
 }
 
-TEST(Inspect, ListPrintsEachRecord) {
+TEST(ListAndVerify, ListPrintsEachRecord) {
   const std::string a = archive(dir_record("d") + file_record("d\\caf\xE9", "12345") + dir_record(""));
   std::string error;
   bool ok = false;
@@ -141,7 +141,7 @@ TEST(Inspect, ListPrintsEachRecord) {
                       std::to_string(a.size()) + " bytes in all\n");
 }
 
-TEST(Inspect, VerifyReportsBothSumsAndFailsOnMismatchOrCorruptRecord) {
+TEST(ListAndVerify, VerifyReportsBothSumsAndFailsOnMismatchOrCorruptRecord) {
   const std::string good = archive(file_record("f", std::string(kVerifyProgressStep, '\xFF')));
   std::string bad_sum = good;
   bad_sum[4] = '\x7F';

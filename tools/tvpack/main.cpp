@@ -9,7 +9,7 @@
 #include "tools/tvpack/archive_file.h"
 #include "tools/tvpack/customize_command.h"
 #include "tools/tvpack/extract.h"
-#include "tools/tvpack/inspect.h"
+#include "tools/tvpack/report.h"
 #include "tools/tvpack/pack.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/tvpack/inspect.h"
+#include "tools/tvpack/report.h"
 
 #include <cinttypes>
 
