@@ -25,6 +25,8 @@ list-item DriverDemo 103 2 three
 expect-enabled DriverDemo 104 1
 expect-enabled DriverDemo 105 0
 expect-visible DriverDemo 104 1
+expect-text DriverDemo 106#1 first
+expect-text DriverDemo 106#2 second
 click DriverDemo 104
 expect-box "Demo question" "Go on?\nSecond line" 6
 expect-buttons 6 7
@@ -69,6 +71,8 @@ expect-checked DriverDemo 101 1"
 list-item DriverDemo 103 0 two"
   expect_failure 1 'no control 999' <<<"$(demo_start)
 click DriverDemo 999"
+  expect_failure 1 'no control 106#3' <<<"$(demo_start)
+expect-text DriverDemo 106#3 third"
   expect_failure 1 'no visible LicenseBox window' <<<"$(demo_start)
 wait-window LicenseBox 0.3"
   expect_failure 1 'the program did not end' <<<"$(demo_start)
@@ -81,7 +85,7 @@ click DriverDemo 104
 expect-box \"Demo question\" \"Go on?\" 6"
   expect_failure 1 'unexpected message box "Demo question"' <<<"$(demo_start)
 click DriverDemo 104
-sleep 300
+wait-window \"#32770\"
 kill"
   expect_failure 1 'the script ended while the program was running' <<<"$(demo_start)"
   expect_failure 3 'global timeout' --timeout 1 <<<"$(demo_start)

@@ -7,7 +7,7 @@
 namespace tv::driver {
 namespace {
 
-constexpr int kCheck = 101, kEdit = 102, kList = 103, kAsk = 104, kDisabled = 105;
+constexpr int kCheck = 101, kEdit = 102, kList = 103, kAsk = 104, kDisabled = 105, kLabel = 106;
 constexpr int kClosedCode = 7;
 
 void add_control(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
@@ -23,6 +23,8 @@ void create_controls(HWND window) {
   add_control(window, L"ListBox", L"", WS_BORDER, kList, 55);
   add_control(window, L"Button", L"Ask", BS_PUSHBUTTON, kAsk, 85);
   add_control(window, L"Button", L"Never", BS_PUSHBUTTON | WS_DISABLED, kDisabled, 110);
+  add_control(window, L"Static", L"first", 0, kLabel, 135);
+  add_control(window, L"Static", L"second", 0, kLabel, 155);
   for (const wchar_t* item : {L"one", L"two", L"three"})
     SendDlgItemMessageW(window, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
 }

@@ -9,8 +9,10 @@
 // by blanks; "double quotes" understand \n (line feed), \" and \\ and keep
 // any other backslash; 'single quotes' are taken raw (use them for Windows
 // paths); # starts a comment. CLASS is a top-level window class of the
-// started program; ID is a control id (decimal or 0x hex); T is an optional
-// timeout in seconds (default 10). Commands:
+// started program; ID is a control id (decimal or 0x hex), or ID#N for the
+// N-th (from 1) control carrying that id, in creation order, when a page gives
+// several controls one id; T is an optional timeout in seconds (default 10).
+// Commands:
 //
 //   start 'COMMAND LINE'           CreateProcessW with the command line verbatim
 //   metrics                        prints METRICS <SM_CXFULLSCREEN> <SM_CYFULLSCREEN>
@@ -288,7 +290,10 @@ bool poll(double seconds, Done done) {
   const ULONGLONG deadline = GetTickCount64() + ULONGLONG(seconds * 1000);
   while (true) {
     scan_boxes();
-    if (done()) return true;
+    if (done()) {
+      scan_boxes();  // what `done` saw appear must be on record too
+      return true;
+    }
     if (GetTickCount64() >= deadline) return false;
     Sleep(kPollMs);
   }
@@ -303,13 +308,14 @@ double seconds_arg(const Command& command, size_t index) {
   return std::wcstod(command.args[index].c_str(), nullptr);
 }
 
-long number_arg(const Command& command, size_t index) {
+long parse_number(const std::wstring& text) {
   wchar_t* end = nullptr;
-  const long value = std::wcstol(command.args[index].c_str(), &end, 0);
-  if (end == command.args[index].c_str() || *end != L'\0')
-    fail("not a number: " + to_utf8(command.args[index]));
+  const long value = std::wcstol(text.c_str(), &end, 0);
+  if (end == text.c_str() || *end != L'\0') fail("not a number: " + to_utf8(text));
   return value;
 }
+
+long number_arg(const Command& command, size_t index) { return parse_number(command.args[index]); }
 
 bool flag_arg(const Command& command, size_t index) {
   const long value = number_arg(command, index);
@@ -335,11 +341,25 @@ HWND wait_for_window(const std::wstring& window_class, double seconds) {
 
 HWND page(const Command& command) { return wait_for_window(command.args[1], kDefaultWaitSeconds); }
 
+// The n-th (from 1) direct child with the id, in creation order: pages may
+// give several controls one id.
+HWND nth_control(HWND parent, long id, long n) {
+  long seen = 0;
+  for (HWND child : children_of(parent))
+    if (GetParent(child) == parent && GetDlgCtrlID(child) == id && ++seen == n) return child;
+  return nullptr;
+}
+
+// The control named by ID (GetDlgItem) or ID#N (the N-th control with that id).
 HWND control(const Command& command) {
   HWND parent = page(command);
-  const long id = number_arg(command, 2);
-  HWND item = GetDlgItem(parent, int(id));
-  if (!item) fail("no control " + std::to_string(id) + " on " + to_utf8(command.args[1]));
+  const std::wstring& name = command.args[2];
+  const size_t hash = name.find(L'#');
+  const long id = parse_number(name.substr(0, hash));
+  HWND item = hash == std::wstring::npos
+                  ? GetDlgItem(parent, int(id))
+                  : nth_control(parent, id, parse_number(name.substr(hash + 1)));
+  if (!item) fail("no control " + to_utf8(name) + " on " + to_utf8(command.args[1]));
   return item;
 }
 
@@ -574,6 +594,7 @@ void run_expect_exit(const Command& command) {
 
 void run_kill(const Command&) {
   require_running();
+  scan_boxes();
   terminate_target();
 }
 
