@@ -1,0 +1,45 @@
+# Shortcuts for the common jobs; the README's two commands are the reference.
+.PHONY: help main test build native asan e2e bench fuzz installer
+
+help:
+	@echo "make main        build the sample installer and install it quietly under Wine (README)"
+	@echo "make test        the whole test suite: native, sanitizers, end to end under Wine (README)"
+	@echo "make build       build tools, tests (build/host) and tvsetup.exe (build/win32)"
+	@echo "make native      native tests only (build/host)"
+	@echo "make asan        native tests with address and undefined-behaviour sanitizers"
+	@echo "make e2e         end-to-end scenarios under Wine (after make build); screenshots in build/e2e-output"
+	@echo "make bench       payload benchmarks against sum -s, memcpy and tar (ratios)"
+	@echo "make fuzz        every fuzz target for SECONDS (default 60) each"
+	@echo "make installer PAYLOAD=dir [LICENSE=file]   tvsetup.exe from your own payload tree"
+
+main:
+	bash scripts/main.sh
+
+test:
+	bash scripts/test.sh
+
+build:
+	bash scripts/build.sh
+
+native: build
+	ctest --test-dir build/host --output-on-failure -j $$(nproc)
+
+asan:
+	cmake --preset host-asan -G Ninja >/dev/null
+	cmake --build build/host-asan -j $$(nproc)
+	ctest --test-dir build/host-asan --output-on-failure -j $$(nproc)
+
+e2e:
+	bash tests/e2e/run_all.sh
+
+bench: build
+	bash bench/run_payload_bench.sh build/host
+
+SECONDS ?= 60
+fuzz:
+	bash scripts/fuzz.sh $(SECONDS)
+
+installer:
+	@test -n "$(PAYLOAD)" || { echo "usage: make installer PAYLOAD=dir [LICENSE=file]"; exit 2; }
+	bash scripts/build.sh -DTV_PAYLOAD_DIR=$(abspath $(PAYLOAD)) $(if $(LICENSE),-DTV_LICENSE=$(abspath $(LICENSE)))
+	@echo "built build/win32/tvsetup.exe from $(PAYLOAD)"
