@@ -6,5 +6,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 cmake --preset host -G Ninja >/dev/null
 cmake --build build/host -j "$jobs"
-cmake --preset win32 -G Ninja -DTV_TVPACK="$PWD/build/host/tvpack" "$@" >/dev/null
+# The defaults come first so that a build without arguments goes back to the
+# sample payload after a build from another tree.
+cmake --preset win32 -G Ninja -DTV_TVPACK="$PWD/build/host/tvpack" -DTV_PAYLOAD_DIR= \
+  -DTV_LICENSE="$PWD/resources/licence.txt" "$@" >/dev/null
 cmake --build build/win32 -j "$jobs"
