@@ -1,0 +1,492 @@
+// Every file and registry call of a whole installation run made to fail in
+// turn. For each failure point: the exact messages of that step, the outcome
+// and exit code, the files and registry state it leaves (what was done before
+// stays, nothing after it happens, nothing is rolled back), that completion
+// is never announced after a step that the run does not go past, that nothing
+// changes outside the install directory and the shortcut, and no leaked handle.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <optional>
+
+#include "shell/exit_codes.h"
+#include "shell/location_page.h"
+#include "tests/unit/fault_recorder.h"
+#include "tests/unit/install_run_fixture.h"
+
+namespace tv::testing {
+namespace {
+
+constexpr std::u16string_view kDir = u"C:\\Program Files\\Tavrine";
+constexpr std::u16string_view kImage = u"C:\\dl\\tvsetup.exe";
+constexpr std::u16string_view kVersionKey =
+    u"HKEY_LOCAL_MACHINE\\Software\\Tavrine\\Corvelle\\2.0\\20180316";
+constexpr std::u16string_view kEntryKey =
+    u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor";
+
+std::u16string in_dir(std::u16string_view name) { return std::u16string(kDir) + u"\\" + std::u16string(name); }
+
+// The payload, in archive order: directories before what they hold, the
+// client last.
+struct Record {
+  bool directory;
+  std::u16string_view name;
+  std::string_view data;
+};
+constexpr std::array<Record, 5> kPayload = {{
+    {true, u"manual", ""},
+    {false, u"manual\\readme.txt", "read me\r\n"},
+    {true, u"manual\\english", ""},
+    {false, u"manual\\english\\guide.txt", "the guide, long enough to be cut"},
+    {false, u"TVMGR.exe", "MZ client"},
+}};
+
+std::vector<uint8_t> payload_archive() {
+  ArchiveBuilder builder;
+  for (const Record& r : kPayload) {
+    const std::string name = to_utf8(r.name);
+    if (r.directory) builder.directory(name);
+    else builder.file(name, r.data);
+  }
+  return builder.bytes();
+}
+
+// A customized block (lock mode 1, server "srv01", no documentation path), so
+// that registration sets and deletes values of its own.
+std::array<uint8_t, kBlockSize> customized_block() {
+  std::array<uint8_t, kBlockSize> block{};
+  const std::string front = std::string("\x01srv01\0\0", 8) + "89SERVERNAMEHEREXXXXXX";
+  std::copy(front.begin(), front.end(), block.begin());
+  for (size_t i = front.size(); i + 1 < kBlockSize; ++i) block[i] = '0' + (i - front.size()) % 10;
+  return block;
+}
+
+// A previous release whose settings are carried, and the Servers key after it.
+constexpr char kPreviousRelease[] =
+    "Windows Registry Editor Version 5.00\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Tavrine\\Corvelle\\2.0\\20170101]\r\n"
+    "\"deflang\"=dword:00000007\r\n"
+    "\"noverwarn\"=dword:00000001\r\n"
+    "\"browser\"=\"firefox\"\r\n"
+    "\"docpath\"=\"\\\\\\\\host\\\\docs\"\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Tavrine\\Corvelle\\2.0\\Servers]\r\n";
+
+// A value as its type and its exact bytes.
+using Value = std::pair<uint32_t, std::vector<uint8_t>>;
+using Values = std::map<std::u16string, Value>;
+
+Value dword(uint32_t v) {
+  return {reg::kDword, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}};
+}
+Value sz(std::u16string_view text) {
+  Value v{reg::kSz, {}};
+  for (char16_t c : text) v.second.insert(v.second.end(), {uint8_t(c), uint8_t(c >> 8)});
+  v.second.insert(v.second.end(), {0, 0});
+  return v;
+}
+
+// The version key after a clean run: the carried settings, then the block.
+Values clean_version_values() {
+  return {{u"DefLang", dword(7)},        {u"NoVerWarn", dword(1)},
+          {u"Browser", sz(u"firefox")},  {u"ServerLock", dword(1)},
+          {u"ServerDefault", sz(u"srv01")}};
+}
+Values clean_entry_values() {
+  return {{u"DisplayName", sz(u"Lexor Version 2018 03 16 B")},
+          {u"DisplayIcon", sz(u"C:\\Program Files\\Tavrine\\tvmgr.exe")},
+          {u"UninstallString", sz(u"C:\\Program Files\\Tavrine\\tvsetup.exe /uninstall")},
+          {u"InstallLocation", sz(u"C:\\Program Files\\Tavrine")}};
+}
+
+const RecordedMessage kCannotCreateKeys{u"Cannot create regisitry keys required", u"Registry error",
+                                        mb::kOk};
+const RecordedMessage kCannotCount{u"Unable to open registry key for writing.", u"System Error",
+                                   mb::kOk};
+const RecordedMessage kCannotOpenImage{u"Unable to open the source path C:\\dl\\tvsetup.exe",
+                                       u"Error opening file", mb::kIconError};
+const RecordedMessage kCannotCreateUninstaller{
+    u"Unable to open the uninstall program for writing.  Check that you have permission to "
+    u"write into: C:\\Program Files\\Tavrine\\tvsetup.exe",
+    u"Error opening file", mb::kIconError};
+
+RecordedMessage directory_error(std::u16string_view path) {
+  return {u"Unable to create directory: " + std::u16string(path), u"Create Directory Error",
+          mb::kIconError};
+}
+
+enum class Uninstaller { kWhole, kAbsent, kCut };
+
+// What one failure point must give.
+struct Expected {
+  RunOutcome outcome = RunOutcome::kCompleted;
+  std::vector<RecordedMessage> shown;         // the page's boxes, completion excluded
+  std::vector<RecordedMessage> registration;  // registration's own boxes
+  Uninstaller uninstaller = Uninstaller::kWhole;
+  bool install_directory = true;
+  std::optional<size_t> failed_record;  // the payload record the run stopped at
+  bool record_cut = false;              // that record's file exists but is incomplete
+  bool registered = true;               // registration got as far as the version key
+  bool entry = true;                    // and the uninstall entry
+  Values version = clean_version_values();
+  Values entry_values = clean_entry_values();
+  bool upgrade = true;
+  bool shortcut_file = true;  // the shortcut's file is whole, when the run completed
+
+  void fail(std::vector<RecordedMessage> messages) {
+    outcome = RunOutcome::kFailed;
+    for (auto& m : messages) shown.push_back(std::move(m));
+    shown.push_back(kErrors);
+  }
+};
+
+std::optional<size_t> record_at(std::u16string_view path) {
+  for (size_t i = 0; i < kPayload.size(); ++i)
+    if (path == in_dir(kPayload[i].name)) return i;
+  return std::nullopt;
+}
+
+bool is_link(std::u16string_view path) { return path.ends_with(u"\\Lexor Client.lnk"); }
+
+Expected expect_file_fault(const FileCall& call, uint32_t code, bool short_write) {
+  Expected e;
+  const std::optional<size_t> record = record_at(call.path);
+  const uint32_t reported = short_write ? win_error::kDiskFull : code;
+  switch (call.op) {
+    case FileOp::kCreateDirectory:
+      if (record) {
+        e.failed_record = record;
+        e.fail({directory_error(call.path)});
+      } else if (code != win_error::kPathNotFound) {
+        // Not a missing parent: the run goes on and the writes into the
+        // missing directory report it.
+        e.install_directory = false;
+        e.uninstaller = Uninstaller::kAbsent;
+        e.failed_record = 0;
+        e.fail({kCannotCreateUninstaller, directory_error(in_dir(kPayload[0].name))});
+      }  // a missing parent: the directory is made with its parents and all goes well
+      break;
+    case FileOp::kCreateDirectoryTree:
+      e.install_directory = false;
+      e.uninstaller = Uninstaller::kAbsent;
+      e.registered = e.entry = e.upgrade = false;  // the run stops before the probe
+      e.failed_record = 0;
+      e.fail({kNoInstallDirectory});
+      break;
+    case FileOp::kOpenForRead:
+      e.uninstaller = Uninstaller::kAbsent;
+      e.shown = {kCannotOpenImage};
+      break;
+    case FileOp::kSize:
+    case FileOp::kRead:
+      e.uninstaller = Uninstaller::kAbsent;
+      break;
+    case FileOp::kCreate:
+    case FileOp::kWrite:
+      if (call.path == in_dir(u"tvsetup.exe")) {
+        const bool created = call.op == FileOp::kWrite;
+        e.uninstaller = created ? Uninstaller::kCut : Uninstaller::kAbsent;
+        e.shown = {created ? kUninstallerNotWritten : kCannotCreateUninstaller};
+      } else if (is_link(call.path)) {
+        e.shortcut_file = false;  // the shortcut is never reported
+      } else {
+        e.failed_record = record;
+        e.record_cut = call.op == FileOp::kWrite;
+        e.shortcut_file = false;
+        e.fail({file_error(call.path, static_cast<int>(reported))});
+      }
+      break;
+    default:
+      ADD_FAILURE() << "the run made an unexpected call: " << op_name(call.op);
+  }
+  if (e.outcome == RunOutcome::kFailed) e.shortcut_file = false;
+  return e;
+}
+
+bool is_name(std::u16string_view a, std::u16string_view b) { return ascii_iequal(a, b); }
+
+// Removes the value that a carried read or write of this name would give.
+void drop_carried(Values& values, std::u16string_view name) {
+  for (auto it = values.begin(); it != values.end(); ++it)
+    if (is_name(it->first, name)) {
+      values.erase(it);
+      return;
+    }
+}
+
+Expected expect_registry_fault(const RegCall& call, bool in_probe, int nth) {
+  Expected e;
+  const auto stop = [&](bool version_key, std::vector<RecordedMessage> registration) {
+    e.registered = version_key;
+    e.entry = false;
+    e.registration = std::move(registration);
+    e.shortcut_file = false;
+    e.failed_record = 0;  // nothing of the payload is written
+    e.fail({});
+  };
+  if (in_probe) {
+    // The probe only answers: a key it cannot open makes it answer false,
+    // except the uninstall entry, which is absent anyway.
+    e.upgrade = call.op == RegOp::kOpen && call.name == u"Lexor";
+    return e;
+  }
+  const bool in_version = call.key == kVersionKey;
+  const bool in_entry = call.key == kEntryKey;
+  switch (call.op) {
+    case RegOp::kOpen:
+      if (call.name == u"20170101") {
+        e.version = {{u"ServerLock", dword(1)}, {u"ServerDefault", sz(u"srv01")}};
+      } else if (call.name == u"Software") {
+        stop(false, {});
+      } else {
+        stop(true, {});  // the keys on the way to the uninstall entry
+      }
+      break;
+    case RegOp::kCreate:
+      if (call.name == u"Lexor") {
+        stop(true, {});
+      } else {
+        stop(call.name == u"Servers", {kCannotCreateKeys});
+        // The block is applied after Servers: the version key keeps what was carried.
+        e.version = {{u"DefLang", dword(7)},
+                     {u"NoVerWarn", dword(1)},
+                     {u"Browser", sz(u"firefox")},
+                     {u"DocPath", sz(u"\\\\host\\docs")}};
+      }
+      break;
+    case RegOp::kSubkeyCount:
+      stop(false, {kCannotCount});
+      break;
+    case RegOp::kEnum:
+      // The first name is the previous release's; Servers counts 0 anyway.
+      if (nth == 1) e.version = {{u"ServerLock", dword(1)}, {u"ServerDefault", sz(u"srv01")}};
+      break;
+    case RegOp::kQuery:
+      // Only the carried values come from reads; the block's are its own.
+      if (!is_name(call.name, u"ServerLock") && !is_name(call.name, u"ServerDefault"))
+        drop_carried(e.version, call.name);
+      break;
+    case RegOp::kSet:
+      if (in_version) {
+        // The block writes ServerLock and ServerDefault after the carry-over.
+        drop_carried(e.version, call.name);
+      } else if (in_entry) {
+        drop_carried(e.entry_values, call.name);
+      } else {
+        ADD_FAILURE() << "a value set outside the version key and the entry";
+      }
+      break;
+    case RegOp::kDeleteValue:
+      // The block removes the carried DocPath; when it cannot, DocPath stays.
+      if (in_version && call.name == u"DocPath") e.version[u"DocPath"] = sz(u"\\\\host\\docs");
+      break;
+    default:
+      ADD_FAILURE() << "registration made an unexpected call: " << op_name(call.op);
+  }
+  return e;
+}
+
+class Sweep : public InstallRunTest {
+ public:
+  void TestBody() override {}
+
+  Sweep() {
+    archive_bytes = payload_archive();
+    EXPECT_TRUE(registry.load_reg_text(kPreviousRelease));
+  }
+
+  RunOutcome run_with_block() {
+    const auto block = customized_block();
+    InstallContext context{files,       registry,
+                           messages,    unowned_messages,
+                           environment, shortcuts,
+                           view,        ArchiveView{archive_bytes.data(), archive_bytes.size()},
+                           Block(block), desktop,
+                           quiet,       no_check};
+    return run_installation(context, progress);
+  }
+
+  Values values_of(std::u16string_view key) const {
+    Values out;
+    for (const std::u16string& name : registry.value_names(key)) {
+      const RegValue v = *registry.value(key, name);
+      out[name] = {v.type, v.data};
+    }
+    return out;
+  }
+
+  void check(const Expected& e, RunOutcome outcome,
+             const std::map<std::string, std::string>& before) {
+    EXPECT_EQ(outcome, e.outcome);
+    EXPECT_EQ(run_end(outcome, quiet).exit_code,
+              e.outcome == RunOutcome::kCompleted ? kExitOk : kExitInstallFailed);
+    std::vector<RecordedMessage> shown = e.shown;
+    if (e.outcome == RunOutcome::kCompleted && !quiet) shown.push_back(kCompleted);
+    EXPECT_EQ(messages.shown, shown);
+    EXPECT_EQ(unowned_messages.shown, e.registration);
+    EXPECT_EQ(progress.upgrade, e.upgrade);
+
+    EXPECT_EQ(exists(kDir), e.install_directory);
+    const bool has_copy = exists(in_dir(u"tvsetup.exe"));
+    EXPECT_EQ(has_copy, e.uninstaller != Uninstaller::kAbsent);
+    if (has_copy) {
+      EXPECT_EQ(read_host(in_dir(u"tvsetup.exe")) == kImageBytes,
+                e.uninstaller == Uninstaller::kWhole);
+    }
+    check_payload(e);
+
+    EXPECT_EQ(registry.key_exists(kVersionKey), e.registered);
+    if (e.registered) {
+      EXPECT_EQ(values_of(kVersionKey), e.version);
+    }
+    EXPECT_EQ(registry.key_exists(kEntryKey), e.entry);
+    if (e.entry) {
+      EXPECT_EQ(values_of(kEntryKey), e.entry_values);
+    }
+
+    const std::u16string link = kDesktop + u"\\Lexor Client.lnk";
+    const bool completed = e.outcome == RunOutcome::kCompleted;
+    EXPECT_EQ(shortcuts.saved.size(), e.failed_record ? 0u : 1u);
+    if (completed && e.shortcut_file) {
+      EXPECT_TRUE(exists(link));
+    } else if (!completed) {
+      EXPECT_FALSE(exists(link));
+    }
+
+    EXPECT_EQ(changes_outside(before, listing(root_),
+                              {"C/Program Files", "C/users/All Users/Desktop/Lexor Client.lnk"}),
+              std::vector<std::string>{});
+    EXPECT_EQ(files.open_handles(), 0u);
+    EXPECT_EQ(registry.open_handles(), 0u);
+  }
+
+  // Records before the failed one are whole, the failed one is absent or cut,
+  // and nothing after it exists.
+  void check_payload(const Expected& e) {
+    const size_t stop = e.failed_record.value_or(kPayload.size());
+    for (size_t i = 0; i < kPayload.size(); ++i) {
+      const Record& r = kPayload[i];
+      const std::u16string path = in_dir(r.name);
+      SCOPED_TRACE(to_utf8(path));
+      if (i < stop) {
+        ASSERT_TRUE(exists(path));
+        if (!r.directory) {
+          EXPECT_EQ(read_host(path), r.data);
+        }
+      } else if (i == stop && e.record_cut) {
+        ASSERT_TRUE(exists(path));
+        EXPECT_LT(read_host(path).size(), r.data.size());
+      } else {
+        EXPECT_FALSE(exists(path));
+      }
+    }
+  }
+};
+
+// The number of calls of each kind in a clean run, and where the probe ends.
+struct CleanRun {
+  CallRecorder calls;
+  size_t probe_calls = 0;
+};
+
+CleanRun clean_run(bool quiet) {
+  Sweep sweep;
+  sweep.quiet = quiet;
+  CleanRun clean;
+  clean.calls.attach(sweep.files);
+  clean.calls.attach(sweep.registry);
+  const auto before = listing(sweep.root_);
+  const RunOutcome outcome = sweep.run_with_block();
+  sweep.check(Expected{}, outcome, before);
+  // Registration starts with the open of Software just before its first create.
+  const auto& reg = clean.calls.reg_calls;
+  for (size_t i = 0; i < reg.size(); ++i)
+    if (reg[i].op == RegOp::kCreate) {
+      clean.probe_calls = i - 1;
+      break;
+    }
+  return clean;
+}
+
+class InstallFaultSweep : public ::testing::TestWithParam<bool> {};
+
+TEST_P(InstallFaultSweep, EveryFileCall) {
+  const bool quiet = GetParam();
+  const CleanRun clean = clean_run(quiet);
+  struct Kind {
+    FileOp op;
+    uint32_t code;
+    bool short_write;
+  };
+  const Kind kKinds[] = {
+      {FileOp::kCreateDirectory, win_error::kAccessDenied, false},
+      {FileOp::kCreateDirectory, win_error::kPathNotFound, false},
+      {FileOp::kCreateDirectoryTree, win_error::kAccessDenied, false},
+      {FileOp::kOpenForRead, win_error::kAccessDenied, false},
+      {FileOp::kSize, win_error::kInvalidHandle, false},
+      {FileOp::kRead, win_error::kAccessDenied, false},
+      {FileOp::kCreate, win_error::kAccessDenied, false},
+      {FileOp::kCreate, win_error::kDiskFull, false},
+      {FileOp::kWrite, win_error::kDiskFull, false},
+      {FileOp::kWrite, win_error::kAccessDenied, false},
+      {FileOp::kWrite, 0, true},
+  };
+  int points = 0;
+  for (const Kind& kind : kKinds) {
+    const int count = clean.calls.count(kind.op);
+    EXPECT_GT(count, 0) << op_name(kind.op) << " never called";
+    for (int n = 1; n <= count; ++n) {
+      const FileFault fault{kind.op, n, kind.code, kind.short_write};
+      Sweep sweep;
+      sweep.quiet = quiet;
+      CallRecorder recorder;
+      recorder.attach(sweep.files, fault);
+      const auto before = listing(sweep.root_);
+      const RunOutcome outcome = sweep.run_with_block();
+      SCOPED_TRACE(describe(fault, recorder.failed_file));
+      ASSERT_TRUE(recorder.failed_file) << "the failure point was never reached";
+      sweep.check(expect_file_fault(*recorder.failed_file, kind.code, kind.short_write), outcome,
+                  before);
+      ++points;
+    }
+  }
+  // Install directory (2 calls), image (3), uninstaller (2), payload (2 + 3 + 3),
+  // shortcut (2), each failed in one or more ways.
+  EXPECT_GE(points, 25);
+  RecordProperty("failure_points", points);
+}
+
+TEST_P(InstallFaultSweep, EveryRegistryCall) {
+  const bool quiet = GetParam();
+  const CleanRun clean = clean_run(quiet);
+  ASSERT_GT(clean.probe_calls, 0u);
+  int points = 0;
+  for (RegOp op : {RegOp::kOpen, RegOp::kCreate, RegOp::kSubkeyCount, RegOp::kEnum, RegOp::kQuery,
+                   RegOp::kSet, RegOp::kDeleteValue, RegOp::kDeleteKey}) {
+    const int count = clean.calls.count(op);
+    for (int n = 1; n <= count; ++n) {
+      const RegFault fault{op, n, win_error::kAccessDenied};
+      Sweep sweep;
+      sweep.quiet = quiet;
+      CallRecorder recorder;
+      recorder.attach(sweep.registry, fault);
+      const auto before = listing(sweep.root_);
+      const RunOutcome outcome = sweep.run_with_block();
+      SCOPED_TRACE(describe(fault, recorder.failed_reg));
+      ASSERT_TRUE(recorder.failed_reg);
+      sweep.check(expect_registry_fault(*recorder.failed_reg,
+                                        recorder.failed_index < clean.probe_calls, n),
+                  outcome, before);
+      ++points;
+    }
+  }
+  EXPECT_EQ(clean.calls.count(RegOp::kDeleteKey), 0);  // an installation deletes no key
+  EXPECT_GE(points, 30);
+  RecordProperty("failure_points", points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InstallFaultSweep, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "quiet" : "wizard"; });
+
+}  // namespace
+}  // namespace tv::testing
