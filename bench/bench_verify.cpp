@@ -15,15 +15,15 @@
 namespace {
 
 template <typename F>
-double median_ms(int runs, F&& f) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+double time_ms(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -44,15 +44,21 @@ int main(int argc, char** argv) {
   int32_t progress = 0;
   bool ok = true;
   volatile uint32_t sink = 0;
-  const double verify = median_ms(runs, [&] {
-    points = 0;
-    ok = tv::verify_archive(view, [&](uint32_t) { ++points; }, &progress) && ok;
-  });
-  const double copy_ms = median_ms(runs, [&] {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-    sink = sink + copy[bytes.size() / 2];
-  });
-  const double scalar = median_ms(runs, [&] { sink = tv::add_bytes_scalar(0, bytes.data() + 5, bytes.size() - 5); });
+  // The three are timed in turn within each round, so a change in the
+  // machine's load falls on all of them alike.
+  std::vector<double> verify_t, copy_t, scalar_t;
+  for (int i = 0; i < runs; ++i) {
+    verify_t.push_back(time_ms([&] {
+      points = 0;
+      ok = tv::verify_archive(view, [&](uint32_t) { ++points; }, &progress) && ok;
+    }));
+    copy_t.push_back(time_ms([&] {
+      std::memcpy(copy.data(), bytes.data(), bytes.size());
+      sink = sink + copy[bytes.size() / 2];
+    }));
+    scalar_t.push_back(time_ms([&] { sink = tv::add_bytes_scalar(0, bytes.data() + 5, bytes.size() - 5); }));
+  }
+  const double verify = median(verify_t), copy_ms = median(copy_t), scalar = median(scalar_t);
   if (!ok) return std::fprintf(stderr, "bench_verify: the archive does not verify\n"), 1;
   std::printf("verify (in process): %.2f ms for %zu bytes, %zu progress points\n", verify, bytes.size(), points);
   std::printf("memcpy of the same bytes: %.2f ms\n", copy_ms);

@@ -27,17 +27,22 @@ tar -cf "$work/tree.tar" -C "$work/tree" .
 echo "shipped-shape archive: $size bytes, 593 progress points, 1302 files"
 echo "load average: $(cut -d" " -f1-3 /proc/loadavg) on $(nproc) cores (figures are medians of $runs runs)"
 
-# median_s PREP CMD: runs PREP (untimed) then CMD, RUNS times; prints the median seconds.
-median_s() {
-  local prep=$1 cmd=$2 times=() start end
+# pair PREP OURS PEER: runs PREP then OURS, PREP then PEER, RUNS times in turn
+# (so a change in the machine's load falls on both); prints both medians in seconds.
+pair() {
+  local prep=$1 a=() b=() start
   for ((i = 0; i < runs; i++)); do
     eval "$prep"
     start=$EPOCHREALTIME
-    eval "$cmd" >/dev/null
-    end=$EPOCHREALTIME
-    times+=("$(echo "$end - $start" | bc -l)")
+    eval "$2" >/dev/null
+    a+=("$(echo "$EPOCHREALTIME - $start" | bc -l)")
+    eval "$prep"
+    start=$EPOCHREALTIME
+    eval "$3" >/dev/null
+    b+=("$(echo "$EPOCHREALTIME - $start" | bc -l)")
   done
-  printf '%s\n' "${times[@]}" | sort -g | sed -n "$((runs / 2 + 1))p"
+  local mid=$((runs / 2 + 1))
+  echo "$(printf '%s\n' "${a[@]}" | sort -g | sed -n "${mid}p") $(printf '%s\n' "${b[@]}" | sort -g | sed -n "${mid}p")"
 }
 
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
@@ -48,21 +53,19 @@ report() {  # NAME OURS PEER PEER_NAME GOAL
 
 cat "$work/shipped.bin" "$work/tree.tar" >/dev/null  # warm the page cache
 
-ours=$(median_s : "'$tvpack' verify '$work/shipped.bin'")
-peer=$(median_s : "sum -s '$work/shipped.bin'")
+read -r ours peer < <(pair : "'$tvpack' verify '$work/shipped.bin'" "sum -s '$work/shipped.bin'")
 report "tvpack verify" "$ours" "$peer" "sum -s" 0.5
 
 "$build/bench_verify" "$work/shipped.bin" 15
 
 clear_out='rm -rf "$work/out"; mkdir "$work/out"'
-ours=$(median_s "$clear_out" "'$tvpack' extract '$work/shipped.bin' '$work/out'")
-peer=$(median_s "$clear_out" "tar -xf '$work/tree.tar' -C '$work/out'")
+read -r ours peer < <(pair "$clear_out" "'$tvpack' extract '$work/shipped.bin' '$work/out'" \
+  "tar -xf '$work/tree.tar' -C '$work/out'")
 report "tvpack extract" "$ours" "$peer" "tar -xf" 1.0
 diff -r "$work/tree" "$work/out" >/dev/null || { echo "extracted tree differs" >&2; exit 1; }
 
 clear_packs='rm -f "$work/p.bin" "$work/p.tar"'
-ours=$(median_s "$clear_packs" "'$tvpack' pack '$work/tree' -o '$work/p.bin'")
-peer=$(median_s "$clear_packs" "tar -cf '$work/p.tar' -C '$work/tree' ."
-)
+read -r ours peer < <(pair "$clear_packs" "'$tvpack' pack '$work/tree' -o '$work/p.bin'" \
+  "tar -cf '$work/p.tar' -C '$work/tree' .")
 report "tvpack pack" "$ours" "$peer" "tar -cf" 1.0
 rm -rf "$work/out"

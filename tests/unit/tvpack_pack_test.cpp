@@ -110,6 +110,7 @@ TEST(Pack, RefusalsTable) {
        [](const TempTree& t) { t.file("in/README.TXT", "x"); t.file("in/read\xC3\xA9.txt", "y"); t.file("in/readme.txt", "z"); }},
       {"Latin-1 case collision", "\xC3\xA9",
        [](const TempTree& t) { t.file("in/\xC3\x89", "x"); t.file("in/\xC3\xA9", "y"); }},
+      {"the uninstaller's name", "TVSetup.EXE", [](const TempTree& t) { t.file("in/TVSetup.EXE", "MZ"); }},
       {"symbolic link", "link", [](const TempTree& t) { t.file("in/real", "x"); fs::create_symlink("real", t.path("in/link")); }},
       {"fifo", "pipe", [](const TempTree& t) { t.dir("in"); mkfifo(t.path("in/pipe").c_str(), 0600); }},
       {"4 GiB file", "big", [](const TempTree& t) { t.file("in/big", ""); fs::resize_file(t.path("in/big"), 1ull << 32); }},
@@ -131,6 +132,12 @@ TEST(Pack, RefusalsTable) {
     for (const auto& e : fs::directory_iterator(t.path())) left += e.path().filename() != "in";
     EXPECT_EQ(left, 0u) << c.what << ": output left behind";
   }
+}
+
+TEST(Pack, UninstallerNameIsFineBelowTheTopLevel) {
+  TempTree t;
+  t.file("in/old/tvsetup.exe", "MZ");
+  pack_ok(t);
 }
 
 TEST(Pack, LongestNameThatFitsIsAccepted) {

@@ -57,6 +57,9 @@ class Scanner {
       if (!to_archive_bytes(disk_name, &component))
         return fail(path + ": name has characters that an 8-bit archive name cannot hold");
       if (std::string why = component_problem(component); !why.empty()) return fail(path + ": name " + why);
+      // The installer writes its own copy there as the uninstaller before the payload.
+      if (prefix.empty() && ascii_iequal(component, std::string_view("tvsetup.exe")))
+        return fail(path + ": would overwrite the uninstaller, which the installer writes as tvsetup.exe");
       auto [it, fresh] = folded.emplace(fold_case(component), disk_name);
       if (!fresh) return fail(path + ": name differs only in case from " + it->second);
       if (!add(path, prefix.empty() ? component : prefix + "\\" + component)) return false;
