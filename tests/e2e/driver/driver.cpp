@@ -598,14 +598,14 @@ void run_kill(const Command&) {
   terminate_target();
 }
 
-struct CommandSpec {
+struct CommandEntry {
   const wchar_t* name;
   size_t min_args;  // arguments after the name
   size_t max_args;
   void (*run)(const Command&);
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {L"start", 1, 1, run_start},
     {L"metrics", 0, 0, run_metrics},
     {L"wait-window", 1, 2, run_wait_window},
@@ -636,20 +636,20 @@ constexpr CommandSpec kCommands[] = {
     {L"kill", 0, 0, run_kill},
 };
 
-const CommandSpec* find_spec(const std::wstring& name) {
-  for (const CommandSpec& spec : kCommands)
-    if (name == spec.name) return &spec;
+const CommandEntry* find_entry(const std::wstring& name) {
+  for (const CommandEntry& entry : kCommands)
+    if (name == entry.name) return &entry;
   return nullptr;
 }
 
 // Checks every line before anything runs, so a typo never leaves a program behind.
 bool check_script(const std::vector<Command>& commands) {
   for (const Command& command : commands) {
-    const CommandSpec* spec = find_spec(command.args[0]);
+    const CommandEntry* entry = find_entry(command.args[0]);
     const size_t count = command.args.size() - 1;
-    if (spec && count >= spec->min_args && count <= spec->max_args) continue;
+    if (entry && count >= entry->min_args && count <= entry->max_args) continue;
     print("FAIL line " + std::to_string(command.line) + ": " + command.source + ": " +
-          (spec ? "wrong number of arguments" : "unknown command"));
+          (entry ? "wrong number of arguments" : "unknown command"));
     return false;
   }
   return true;
@@ -659,7 +659,7 @@ void run_script(const std::vector<Command>& commands) {
   for (const Command& command : commands) {
     state.current = &command;
     print("CMD " + command.source);
-    find_spec(command.args[0])->run(command);
+    find_entry(command.args[0])->run(command);
   }
   state.current = nullptr;
   scan_boxes();
