@@ -1,0 +1,189 @@
+// Every file call of the customized copy made to fail in turn: the message of
+// that step, no "Completed" after a failure, no output left behind unless the
+// copy was written whole, nothing else changed, and no leaked handle.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "custom/custom_copy.h"
+#include "custom/custom_page.h"
+#include "platform/host/host_ui.h"
+#include "platform/win_types.h"
+#include "tests/unit/fault_recorder.h"
+
+namespace tv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMarker[] = "0123456789SERVERNAMEHEREXXXXXX";
+constexpr std::u16string_view kImage = u"C:\\Setup Files\\tvsetup.exe";
+constexpr std::u16string_view kOutput = u"C:\\Setup Files\\tvsetup-custom.exe";
+
+std::span<const uint8_t, kMarkerSize> marker() {
+  return std::span<const uint8_t, kMarkerSize>(reinterpret_cast<const uint8_t*>(kMarker),
+                                               kMarkerSize);
+}
+
+// An image with a fresh block after some filler, and filler after it.
+std::string image_bytes() {
+  std::string image(3000, 'x');
+  std::string block = kMarker;
+  for (int i = 0; i < 13; ++i) block += "0123456789";
+  block += '\0';
+  image.replace(700, block.size(), block);
+  return image;
+}
+
+const RecordedMessage kCompleted{u"Customized output file C:\\Setup Files\\tvsetup-custom.exe has "
+                                 u"now been created. Copy this file to the location you need.",
+                                 u"Completed", mb::kIconInformation};
+const RecordedMessage kCannotCreate{
+    u"Unable to open C:\\Setup Files\\tvsetup-custom.exe file for writing.  Check that you have "
+    u"permission to write into that location.",
+    u"Error opening file", mb::kIconError};
+const RecordedMessage kCannotWrite{u"Unable to write customized file", u"File IO error",
+                                   mb::kIconError};
+
+RecordedMessage cannot_open(uint32_t code) {
+  return {u"Could not open executable file C:\\Setup Files\\tvsetup.exe for reading, errno " +
+              decimal(code),
+          u"Error Customizing", mb::kIconError};
+}
+
+class Copy {
+ public:
+  Copy() : root_(make_root()), files(root_) {
+    const fs::path image = files.host_path(kImage);
+    fs::create_directories(image.parent_path());
+    std::ofstream(image, std::ios::binary) << image_bytes();
+  }
+  ~Copy() { fs::remove_all(root_); }
+
+  CopyResult run() {
+    return write_customized_copy(files, messages, kImage, marker(),
+                                 Customization{"srv01", "\\\\host\\docs", 2});
+  }
+  std::optional<std::string> output() const {
+    std::ifstream in(files.host_path(kOutput), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static std::string make_root() {
+    std::string pattern = (fs::temp_directory_path() / "tv-copy-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+  }
+
+  std::string root_;
+  HostFiles files;
+  RecordedMessages messages;
+};
+
+// The image with its block patched for the choices above.
+std::string customized_image() {
+  std::string image = image_bytes();
+  std::vector<uint8_t> bytes(image.begin(), image.end());
+  EXPECT_TRUE(customize_image(bytes, marker(), Customization{"srv01", "\\\\host\\docs", 2}));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Expected {
+  std::vector<RecordedMessage> shown;
+  bool written = false;
+};
+
+Expected expect(const FileCall& call, uint32_t code) {
+  switch (call.op) {
+    case FileOp::kOpenForRead:
+      return {{cannot_open(code)}};
+    case FileOp::kSize:
+    case FileOp::kRead:
+      return {};  // an unreadable image ends without a message
+    case FileOp::kCreate:
+      return {{kCannotCreate}};
+    case FileOp::kWrite:
+      return {{kCannotWrite}};
+    default:
+      ADD_FAILURE() << "the copy made an unexpected call: " << op_name(call.op);
+      return {};
+  }
+}
+
+void check(Copy& c, const Expected& e, const CopyResult& result,
+           const std::map<std::string, std::string>& before) {
+  EXPECT_EQ(c.messages.shown, e.shown);
+  // The page ends the program with 0 when the copy was written, else with 4.
+  EXPECT_EQ(result.written, e.written);
+  if (e.written) {
+    EXPECT_EQ(c.output(), customized_image());
+  } else {
+    EXPECT_EQ(c.output(), std::nullopt);
+  }
+  EXPECT_EQ(changes_outside(before, listing(c.root_), {"C/Setup Files/tvsetup-custom.exe"}),
+            std::vector<std::string>{});
+  EXPECT_EQ(c.files.open_handles(), 0u);
+}
+
+TEST(CustomCopyFaultSweep, EveryFileCall) {
+  CallRecorder clean;
+  {
+    Copy c;
+    const auto before = listing(c.root_);
+    clean.attach(c.files);
+    check(c, {{kCompleted}, true}, c.run(), before);
+  }
+  struct Kind {
+    FileOp op;
+    uint32_t code;
+    bool short_write;
+  };
+  const Kind kKinds[] = {
+      {FileOp::kOpenForRead, win_error::kAccessDenied, false},
+      {FileOp::kOpenForRead, win_error::kSharingViolation, false},
+      {FileOp::kSize, win_error::kInvalidHandle, false},
+      {FileOp::kRead, win_error::kAccessDenied, false},
+      {FileOp::kCreate, win_error::kAccessDenied, false},
+      {FileOp::kCreate, win_error::kDiskFull, false},
+      {FileOp::kWrite, win_error::kDiskFull, false},
+      {FileOp::kWrite, 0, true},
+  };
+  int points = 0;
+  for (const Kind& kind : kKinds) {
+    ASSERT_GT(clean.count(kind.op), 0) << op_name(kind.op);
+    for (int n = 1; n <= clean.count(kind.op); ++n) {
+      Copy c;
+      const auto before = listing(c.root_);
+      CallRecorder recorder;
+      const FileFault fault{kind.op, n, kind.code, kind.short_write};
+      recorder.attach(c.files, fault);
+      const CopyResult result = c.run();
+      SCOPED_TRACE(describe(fault, recorder.failed_file));
+      ASSERT_TRUE(recorder.failed_file);
+      check(c, expect(*recorder.failed_file, kind.code), result, before);
+      ++points;
+    }
+  }
+  RecordProperty("failure_points", points);
+}
+
+// When the half-written output cannot be removed either, it stays (the
+// system's own write failed part-way), but the failure is still reported.
+TEST(CustomCopyFaultSweep, AnOutputThatCannotBeRemovedAfterAFailedWriteStays) {
+  Copy c;
+  c.files.write_limit = [](uint32_t requested) { return requested / 2; };
+  c.files.fault = [](FileOp op, std::u16string_view) -> uint32_t {
+    return op == FileOp::kDeleteFile ? win_error::kAccessDenied : 0;
+  };
+  const CopyResult result = c.run();
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(c.messages.shown, std::vector<RecordedMessage>{kCannotWrite});
+  ASSERT_TRUE(c.output());
+  EXPECT_EQ(c.output()->size(), image_bytes().size() / 2);
+  EXPECT_EQ(c.files.open_handles(), 0u);
+}
+
+}  // namespace
+}  // namespace tv::testing
