@@ -40,10 +40,15 @@ class HostRegistry : public Registry {
 
   // A test refuses access: opening or creating the key at this full path
   // ("HKEY_LOCAL_MACHINE\Software") with an access that asks any bit of mask
-  // fails with 5 (access denied).
+  // fails with 5 (access denied). As the key's own security would, a mask
+  // with KEY_CREATE_SUB_KEY also refuses new sub-keys under it, and one with
+  // DELETE refuses deleting it. The rights of a parent handle never matter for
+  // create and delete_key (Windows creates a sub-key under a KEY_READ handle).
   void refuse_access(std::u16string_view key_path, uint32_t mask);
   // Test seam: called before each operation with the key's full path (and the
   // sub-key or value name); a non-zero answer makes it fail with that code.
+  // For open, create and delete_key the key is the parent and name the sub-key.
+  // Loading regedit text does not call it.
   std::function<uint32_t(RegOp, std::u16string_view key_path, std::u16string_view name)> fault;
 
   // Inspection for tests, by full path such as
@@ -51,6 +56,8 @@ class HostRegistry : public Registry {
   bool key_exists(std::u16string_view key_path) const;
   std::optional<RegValue> value(std::u16string_view key_path, std::u16string_view name) const;
   std::vector<std::u16string> value_names(std::u16string_view key_path) const;  // in set order
+  // Sub-keys enumerate in creation order (Windows sorts them), so a test can
+  // choose the order a scan sees.
   std::vector<std::u16string> subkey_names(std::u16string_view key_path) const;  // in enum order
   size_t open_handles() const;
 
