@@ -40,7 +40,6 @@ bool ArchiveFile::open(const std::string& path, std::string* error) {
       close(fd);
       return false;
     }
-    madvise(map_, map_size_, MADV_SEQUENTIAL);
   }
   close(fd);
   const auto* bytes = static_cast<const uint8_t*>(map_);
