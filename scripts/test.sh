@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: native tests (plain and with sanitizers), then the real
+# The whole test suite: native tests (plain and with sanitizers), a short run of
+# each fuzz target, then the real
 # tvsetup.exe and the Windows platform layer under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,9 @@ echo "== native tests with address and undefined-behaviour sanitizers"
 cmake --preset host-asan -G Ninja >/dev/null
 cmake --build build/host-asan -j "$jobs"
 ctest --test-dir build/host-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets, a short smoke run each (longer: make fuzz SECONDS=600)"
+bash scripts/fuzz.sh "${TV_FUZZ_SECONDS:-5}"
 
 echo "== end-to-end under Wine"
 bash tests/e2e/run_all.sh
