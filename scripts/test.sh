@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: native tests (plain and with sanitizers), a short run of
-# each fuzz target, then the real
-# tvsetup.exe and the Windows platform layer under Wine on a virtual display.
+# each fuzz target, then the real tvsetup.exe and the Windows platform layer
+# under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
