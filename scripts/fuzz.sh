@@ -3,21 +3,26 @@
 # printing executions and coverage. Seeds come from fuzz/corpus/<target>; new
 # inputs go to build/fuzz/corpus/<target>. A crash fails the run and leaves its
 # input in build/fuzz/crashes/<target>.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]   only the named targets when given
+# TV_FUZZ_BUILD chooses another build directory, TV_FUZZ_JOBS the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-cmake --preset fuzz -G Ninja >/dev/null
-cmake --build build/fuzz -j "$(nproc)" >/dev/null
+shift || true
+build=${TV_FUZZ_BUILD:-build/fuzz}
+cmake --preset fuzz -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "${TV_FUZZ_JOBS:-$(nproc)}" >/dev/null
 status=0
 printf '%-22s %12s %8s %8s\n' target executions cov ft
-for exe in build/fuzz/fuzz_*; do
+for exe in "$build"/fuzz_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe")
-  work=build/fuzz/corpus/$name crashes=build/fuzz/crashes/$name
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  work=$build/corpus/$name crashes=$build/crashes/$name
   mkdir -p "$work" "$crashes"
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=
-  log=build/fuzz/$name.log
+  log=$build/$name.log
   if ! "$exe" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$crashes/" "$work" $seeds >"$log" 2>&1; then
     status=1
