@@ -82,6 +82,17 @@ rm -rf "$TV_SCENARIO_DIR" && mkdir -p "$TV_SCENARIO_DIR"
 tv_prefix
 trap 'tv_stop_wine; [ "${TV_KEEP_PREFIX:-}" == 1 ] || rm -rf "$WINEPREFIX"; tv_end_run' EXIT
 
+print_next_steps() {
+  say "== next steps"
+  say "  the wizard on your own display (or under xvfb-run), in a prefix of your own:"
+  say "    WINEPREFIX=\$HOME/lexor-prefix WINEARCH=win32 wine $PWD/build/win32/tvsetup.exe"
+  say "  keep this run's prefix and uninstall with the registered command:"
+  say "    TV_KEEP_PREFIX=1 bash scripts/main.sh --no-build"
+  say "    WINEPREFIX=<that prefix> wine 'C:\\Program Files\\Tavrine\\tvsetup.exe' /uninstall"
+  say "  the prefix of this run: $WINEPREFIX ($([ "${TV_KEEP_PREFIX:-}" == 1 ] && echo kept || echo removed on exit))"
+}
+
 show_first_page
 install_quietly
 print_installation
+print_next_steps
