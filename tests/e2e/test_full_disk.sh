@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# A real full disk under Wine: drive E: is a small file system of its own (a
+# tmpfs mounted by the test, as root, and removed after it), sized so that the
+# uninstaller copy and every payload file but the last fit and the client
+# executable, the last record, fills it half way. An installation into
+# E:\Lexor from the wizard must stop with the file error, "Installation
+# Errors" and exit code 1, and leave the release registered with the files
+# written up to the failing one, nothing rolled back; the uninstaller then
+# removes what was written. (The install directory is a folder on the small
+# drive, not the mount point itself: the uninstaller refuses to empty a
+# mounted volume's folder, as it refuses any link.) Where no file system can
+# be mounted the group prints SKIP, not PASS.
+source "$(dirname "$0")/lib.sh"
+
+DIR='E:\Lexor'
+ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
+VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
+ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
+UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
+PAGE=4096
+
+pages() { echo $((($1 + PAGE - 1) / PAGE)); }
+
+# Mounting needs root and the right to mount (a container may forbid it).
+mount_refusal() {
+  [ "$(id -u)" -eq 0 ] || { echo "not root"; return; }
+  local probe
+  probe=$(mktemp -d)
+  if ! mount -t tmpfs -o size=${PAGE} tmpfs "$probe" 2>/dev/null; then
+    echo "mount -t tmpfs is not permitted here"
+  else
+    umount "$probe"
+  fi
+  rmdir "$probe"
+}
+
+# The payload's files in archive order: "SIZE NAME" lines from tvpack list.
+payload_files() {
+  "$TV_TVPACK" list "$TV_SETUP" | awk '$1 == "file" { size = $2; $1 = ""; $2 = ""; sub(/^ +/, ""); print size " " $0 }'
+}
+
+unmount_install_directory() {
+  tv_stop_wine
+  umount "$MOUNT" 2>/dev/null || umount -l "$MOUNT" 2>/dev/null || true
+}
+
+scenario_install_on_a_full_drive_fails_with_112_and_uninstalls() {
+  tv_prefix
+  MOUNT=$TV_SCENARIO_DIR/disk
+  mkdir -p "$MOUNT"
+  ln -sfn "$MOUNT" "$WINEPREFIX/dosdevices/e:"
+  local installed=$MOUNT/Lexor
+  # Room for the uninstaller copy and every file before the last, and half of
+  # the last (tmpfs counts whole pages per file; directories take none).
+  local -a sizes names
+  local size name room
+  while read -r size name; do
+    sizes+=("$size")
+    names+=("$name")
+  done < <(payload_files)
+  local last=$((${#names[@]} - 1))
+  ((last >= 1)) || tv_fail "the payload needs at least two files"
+  room=$(pages "$(stat -c %s "$TV_SETUP")")
+  for ((i = 0; i < last; i++)); do room=$((room + $(pages "${sizes[i]}"))); done
+  local half=$(($(pages "${sizes[last]}") / 2))
+  ((half >= 1)) || tv_fail "the last file must span two pages or more"
+  room=$((room + half))
+  mount -t tmpfs -o "size=$((room * PAGE))" tmpfs "$MOUNT"
+  trap unmount_install_directory EXIT
+  trap 'unmount_install_directory; exit 143' TERM
+  tv_log "drive E: is a tmpfs of $room pages; ${names[last]} gets about $half of its $(pages "${sizes[last]}")"
+
+  # Backslashes doubled for the driver's double quotes.
+  local failing="$DIR\\${names[last]}"
+  failing=${failing//\\/\\\\}
+  tv_drive <<EOF
+start 'C:\tv\tvsetup.exe'
+wait-window LicenseBox
+check LicenseBox 4
+click LicenseBox 3
+wait-window LocationBox
+set-text LocationBox 1 '$DIR'
+click LocationBox 3
+expect-box "Install Error" "Unable to create/write file: $failing\nError 112, Installation aborted." 1 60
+expect-box "Installation Errors" "$ERRORS_TEXT" 1
+expect-exit 1 30
+EOF
+  tv_stop_wine
+  df -k "$MOUNT" | tail -n1 >&2
+
+  # Registered before the extraction, and nothing rolled back.
+  tv_assert_eq "$DIR" "$(tv_reg_value "$ENTRY_KEY" InstallLocation)" InstallLocation
+  tv_reg_query "$VERSION_KEY" >/dev/null || tv_fail "no version key"
+  cmp "$TV_SETUP" "$installed/tvsetup.exe" || tv_fail "the uninstaller copy is not whole"
+  local expected="$TV_SCENARIO_DIR/expected"
+  "$TV_TVPACK" extract "$TV_SETUP" "$expected" >/dev/null
+  for ((i = 0; i < last; i++)); do
+    cmp "$expected/${names[i]//\\//}" "$installed/${names[i]//\\//}" || tv_fail "${names[i]} is not whole"
+  done
+  local written=0
+  [ -f "$installed/${names[last]}" ] && written=$(stat -c %s "$installed/${names[last]}")
+  ((written < sizes[last])) || tv_fail "${names[last]} was written whole on a full disk"
+  tv_log "${names[last]}: $written of ${sizes[last]} bytes on disk"
+  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] ||
+    tv_fail "a shortcut to a client that was not written"
+
+  # The uninstaller removes what was written (the running copy stays, as
+  # Windows keeps a running image; the directory is the mount point).
+  wineserver -p
+  tv_drive <<EOF
+start 'E:\Lexor\tvsetup.exe /uninstall'
+expect-box "Uninstall Complete" "$UNINSTALLED_TEXT" 1 60
+expect-exit 0 30
+EOF
+  tv_stop_wine
+  local left
+  left=$(cd "$MOUNT" && find . -mindepth 1 | sort | tr '\n' ' ')
+  tv_log "left on drive E: after the uninstall: ${left:-nothing}"
+  case "$left" in
+    '' | './Lexor ./Lexor/tvsetup.exe ') ;;
+    *) tv_fail "left after the uninstall: $left" ;;
+  esac
+  if tv_reg_query "$ENTRY_KEY" >/dev/null; then tv_fail "the uninstall entry stays"; fi
+  if tv_reg_query "$VERSION_KEY" >/dev/null; then tv_fail "the version key stays"; fi
+  tv_stop_wine
+}
+
+refusal=$(mount_refusal)
+if [ -n "$refusal" ]; then
+  echo "SKIP full_disk.install_on_a_full_drive_fails_with_112_and_uninstalls ($refusal)"
+  echo "SUMMARY full_disk: 0 passed, 0 failed, 1 skipped"
+  exit 0
+fi
+tv_main "$@"
