@@ -95,9 +95,11 @@ finish() {
 trap finish EXIT
 
 # tvsetup.exe makes its page even in quiet mode: it needs a display.
+: >"$work/display"  # emptied first: the loop below must not read an old number
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for ((i = 0; i < 200; i++)); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # One template, as the end-to-end harness makes it: no window-manager delays,
@@ -135,14 +137,21 @@ timed_install() {  # EXE ARGS...
   shift
   fresh_prefix "$exe"
   start=$EPOCHREALTIME
-  WINEPREFIX=$prefix /usr/bin/time -f %M -o "$work/peak" wine "C:\\tv\\$name" "$@" >/dev/null 2>&1 || rc=$?
+  WINEPREFIX=$prefix /usr/bin/time -f %M -o "$work/peak" wine "C:\\tv\\$name" "$@" >"$work/wine.log" 2>&1 || rc=$?
   seconds=$(echo "$EPOCHREALTIME - $start" | bc -l)
   peak_kib=$(tail -n1 "$work/peak")
-  [[ $rc == 0 ]] || { echo "$name $* exited $rc" >&2; exit 1; }
   local files
-  files=$(find "$prefix/drive_c/Program Files/Tavrine/manual" -type f | wc -l)
-  [[ $files == 1301 && -f "$prefix/drive_c/Program Files/Tavrine/TVMGR.exe" ]] ||
-    { echo "$name $*: $files documents installed, not 1301" >&2; exit 1; }
+  files=$(find "$prefix/drive_c/Program Files/Tavrine" -type f 2>/dev/null | wc -l || true)
+  if [[ $rc != 0 || ! -f "$prefix/drive_c/Program Files/Tavrine/TVMGR.exe" ]] ||
+    (($(find "$prefix/drive_c/Program Files/Tavrine/manual" -type f | wc -l) != 1301)); then
+    echo "$name $*: exit code $rc after $seconds s, $files files in the install directory;" \
+      "the prefix is kept in $prefix" >&2
+    cat "$work/wine.log" >&2
+    trap - EXIT
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid"
+    exit 1
+  fi
 }
 
 median() { sort -g | sed -n "$((runs / 2 + 1))p"; }
