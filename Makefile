@@ -8,7 +8,7 @@ help:
 	@echo "make native      native tests only (build/host)"
 	@echo "make asan        native tests with address and undefined-behaviour sanitizers"
 	@echo "make e2e         end-to-end scenarios under Wine (after make build); screenshots in build/e2e-output"
-	@echo "make bench       payload benchmarks against sum -s, memcpy and tar (ratios)"
+	@echo "make bench       payload and installation benchmarks against sum -s, memcpy, tar and NSIS (ratios)"
 	@echo "make fuzz        every fuzz target for SECONDS (default 60) each"
 	@echo "make installer PAYLOAD=dir [LICENSE=file]   tvsetup.exe from your own payload tree"
 
@@ -34,6 +34,7 @@ e2e:
 
 bench: build
 	bash bench/run_payload_bench.sh build/host
+	bash bench/run_install_bench.sh build/host build/win32-shipped
 
 SECONDS ?= 60
 fuzz:
