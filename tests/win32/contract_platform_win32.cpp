@@ -8,28 +8,17 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win_types.h"
 #include "tests/contract/contract_platform.h"
+#include "tests/win32/registry_tree_win.h"
 
 namespace tv::contract {
 
 namespace {
 
+using test::delete_tree;
+
 std::u16string scratch_name(const wchar_t* prefix) {
   const std::wstring name = prefix + std::to_wstring(GetCurrentProcessId());
   return std::u16string(name.begin(), name.end());
-}
-
-// Deletes a key and everything below it.
-void delete_tree(HKEY parent, const std::wstring& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  wchar_t child[256];
-  DWORD size = 256;
-  while (RegEnumKeyExW(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-    delete_tree(key, child);
-    size = 256;
-  }
-  RegCloseKey(key);
-  RegDeleteKeyW(parent, name.c_str());
 }
 
 class Win32RegistryScratch : public RegistryScratch {

@@ -16,9 +16,12 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win_types.h"
 #include "registry/registration.h"
+#include "tests/win32/registry_tree_win.h"
 
 namespace tv {
 namespace {
+
+using test::delete_tree;
 
 constexpr const wchar_t* kRoots[] = {
     L"Software\\Tavrine",
@@ -38,19 +41,6 @@ std::wstring fixture_path(const std::string& name) {
   std::wstring out = L"Z:";
   for (char c : path) out += c == '/' ? L'\\' : static_cast<wchar_t>(c);
   return out;
-}
-
-void delete_tree(HKEY parent, const std::wstring& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  wchar_t child[256];
-  DWORD size = 256;
-  while (RegEnumKeyExW(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-    delete_tree(key, child);
-    size = 256;
-  }
-  RegCloseKey(key);
-  RegDeleteKeyW(parent, name.c_str());
 }
 
 bool import_with_regedit(const std::wstring& file) {
