@@ -186,4 +186,70 @@ EOF
     "what stays of the install directory"
 }
 
+# An uninstall entry whose InstallLocation is empty names nothing to remove:
+# the uninstall ends at once, silently, and changes nothing.
+scenario_empty_install_location_changes_nothing() {
+  tv_prefix
+  plant_installation
+  set_install_location ''
+  local before_files before_registry
+  before_files=$(listing "$(tv_c 'C:\')")
+  before_registry=$(registry_state before)
+  tv_drive <<'EOF'
+start 'C:\tv\tvsetup.exe /uninstall'
+expect-exit 0
+EOF
+  if grep -E '^(WINDOW|BOX) ' "$TV_DRIVE_OUT"; then tv_fail "the uninstall showed something"; fi
+  tv_assert_eq "$before_files" "$(listing "$(tv_c 'C:\')")" "drive C:"
+  tv_assert_eq "$before_registry" "$(registry_state after)" "the registry"
+}
+
+# A version key that holds a sub-key cannot be deleted: the files and the
+# shortcut go, then the uninstall ends silently with the entry still there.
+scenario_version_key_with_a_sub_key_keeps_the_entry() {
+  tv_prefix
+  plant_installation
+  local reg="$TV_SCENARIO_DIR/subkey.reg"
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"Note"="kept"\r\n' \
+    'HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20180316\Profiles' >"$reg"
+  tv_regedit "$reg"
+  tv_drive <<'EOF'
+start 'C:\tv\tvsetup.exe /uninstall'
+expect-exit 3
+EOF
+  if grep -E '^(WINDOW|BOX) ' "$TV_DRIVE_OUT"; then tv_fail "the uninstall showed something"; fi
+  [ ! -e "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" ] || tv_fail "the installed files stay"
+  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut stays"
+  expect_key "$VERSIONS_KEY\\20180316\\Profiles"
+  expect_key "$ENTRY_KEY"
+}
+
+# The client still running from the install directory holds its image open:
+# that file stays with its folder, and the rest of the uninstall completes.
+scenario_a_running_client_stays_and_the_rest_completes() {
+  tv_prefix
+  plant_installation
+  local dir i
+  dir=$(tv_c 'C:\Program Files\Tavrine')
+  cp "$TV_WIN32_BUILD/TVMGR.exe" "$dir/TVMGR.exe"
+  wine start /unix "$dir/TVMGR.exe" &
+  for i in $(seq 100); do
+    xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -q '"Lexor Client"' && break
+    sleep 0.1
+  done
+  xwininfo -display "$DISPLAY" -root -tree | grep -q '"Lexor Client"' || tv_fail "the client did not start"
+  tv_drive <<EOF
+start 'C:\tv\tvsetup.exe /uninstall'
+expect-box "Uninstall Complete" "$COMPLETION_TEXT" 1
+expect-exit 0
+EOF
+  [ -e "$dir/TVMGR.exe" ] || tv_fail "the running client was deleted"
+  [ ! -e "$dir/client.log" ] || tv_fail "a file beside the client stays"
+  [ ! -e "$dir/doc" ] || tv_fail "the documentation stays"
+  expect_no_key "$ENTRY_KEY"
+  expect_no_key "$VERSIONS_KEY\\20180316"
+  wineserver -k 2>/dev/null || true
+  wait
+}
+
 tv_main "$@"
