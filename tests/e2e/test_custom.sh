@@ -196,4 +196,29 @@ scenario_copy_with_documentation_only_installs_doc_path() {
   tv_assert_eq '-|-|http://docs.example/lexor/' "$(block_settings)" "settings of the version key"
 }
 
+# An earlier release whose settings the installation carries over first.
+seed_carried_settings() {
+  local reg="$TV_SCENARIO_DIR/earlier.reg"
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"serverlock"=dword:00000002\r\n"serverdefault"="old-server"\r\n"docpath"="C:\\\\old-docs"\r\n' \
+    'HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20170101' >"$reg"
+  tv_regedit "$reg"
+}
+
+# Lock 0 deletes the carried lock; a copy without a documentation path deletes
+# the carried one.
+scenario_copy_with_lock_0_over_carried_settings() {
+  tv_prefix
+  seed_carried_settings
+  install_customized_copy --server srv01 --lock 0
+  tv_assert_eq '-|srv01|-' "$(block_settings)" "settings of the version key"
+}
+
+# A copy that names no server leaves the carried lock and server alone.
+scenario_documentation_only_copy_keeps_the_carried_server() {
+  tv_prefix
+  seed_carried_settings
+  install_customized_copy --doc '\\host\docs'
+  tv_assert_eq '0x2|old-server|\\host\docs' "$(block_settings)" "settings of the version key"
+}
+
 tv_main "$@"
