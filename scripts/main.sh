@@ -57,6 +57,7 @@ print_installation() {
   say "== files in C:\\Program Files\\Tavrine"
   if [ -d "$target" ]; then
     (cd "$target" && find . -type f -printf '  %10s  %P\n' | sort -k2)
+    say "  $(find "$target" -type f | wc -l) files, $(find "$target" -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}') bytes"
   else
     say "  (none)"
   fi
