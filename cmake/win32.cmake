@@ -73,9 +73,12 @@ set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# The in-memory registry joins them, so that one process can compare
+# registration over it with registration over Windows.
 file(GLOB TV_CONTRACT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
-  ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/host/host_registry*.cpp)
 if(TV_CONTRACT_SOURCES)
   add_executable(contract_tests ${TV_CONTRACT_SOURCES})
   target_link_libraries(contract_tests PRIVATE tvwin gtest gtest_main ole32 uuid shell32)
