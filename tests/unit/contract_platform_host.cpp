@@ -8,6 +8,7 @@
 #include "platform/host/host_registry.h"
 #include "platform/win_types.h"
 #include "tests/contract/contract_platform.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv::contract {
 
@@ -42,8 +43,7 @@ class HostFilesScratch : public FilesScratch {
 
  private:
   static std::string make_root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tvcontract.XXXXXX").string();
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    return test::make_temp_dir("tvcontract.");
   }
   std::string root_;
   HostFiles files_;

@@ -13,6 +13,7 @@
 #include "platform/host/host_ui.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv {
 namespace {
@@ -100,9 +101,7 @@ TEST(CustomizeImage, NoBlockLeavesTheImageAlone) {
 class CustomCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tv_custom_copy_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test::make_temp_dir("tv_custom_copy_");
     files_ = std::make_unique<HostFiles>(root_);
     fs::create_directories(root_ + "/C/dl");
   }

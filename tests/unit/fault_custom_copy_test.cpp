@@ -12,6 +12,7 @@
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
 #include "tests/unit/fault_recorder.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv::testing {
 namespace {
@@ -73,8 +74,7 @@ class Copy {
   }
 
   static std::string make_root() {
-    std::string pattern = (fs::temp_directory_path() / "tv-copy-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
+    return test::make_temp_dir("tv-copy-");
   }
 
   std::string root_;

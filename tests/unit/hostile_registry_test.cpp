@@ -20,6 +20,7 @@
 #include "registry/registration.h"
 #include "registry/uninstall.h"
 #include "shell/exit_codes.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv {
 namespace {
@@ -68,8 +69,7 @@ std::u16string long_path(size_t length) {
 class HostileUninstall : public ::testing::Test {
  protected:
   HostileUninstall() {
-    std::string pattern = (fs::temp_directory_path() / "tv-hostile-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
+    root_ = test::make_temp_dir("tv-hostile-");
     files_ = std::make_unique<HostFiles>(root_);
     make_key(registry, std::u16string(kOwnKey));
     make_key(registry, std::u16string(kEntry));

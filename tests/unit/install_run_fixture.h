@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/win_types.h"
 #include "shell/location_page.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv {
 inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
@@ -151,8 +152,7 @@ class InstallRunTest : public ::testing::Test {
   }
 
   static std::filesystem::path make_root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tv_run_XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
+    return std::filesystem::path(test::make_temp_dir("tv_run_"));
   }
 
   std::filesystem::path root_;

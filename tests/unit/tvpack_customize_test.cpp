@@ -15,6 +15,7 @@
 #include "custom/custom_copy.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_ui.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv {
 namespace {
@@ -48,9 +49,7 @@ std::string slurp(const std::string& path) {
 class TvpackCustomize : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tv_tvpack_customize_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = test::make_temp_dir("tv_tvpack_customize_");
     tvpack_ = std::string(TV_BINARY_DIR) + "/tvpack";
     ASSERT_TRUE(fs::exists(tvpack_)) << "build tvpack first";
   }

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "tests/unit/temp_dir.h"
 
 namespace tv::test {
 
 class TempTree {
  public:
   TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tvpack-test-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    root_ = make_temp_dir("tvpack-test-");
   }
   ~TempTree() {
     std::error_code ignored;

@@ -13,6 +13,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/text.h"
+#include "tests/unit/temp_dir.h"
 
 namespace tv::testing {
 
@@ -21,8 +22,7 @@ namespace fs = std::filesystem;
 class TempRoot {
  public:
   TempRoot() {
-    std::string pattern = (fs::temp_directory_path() / "tv-uninstall-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    path_ = test::make_temp_dir("tv-uninstall-");
   }
   ~TempRoot() {
     std::error_code ignored;
