@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "custom/block.h"
-#include "payload/install_run.h"
+#include "install/install_run.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_registry.h"
 #include "platform/host/host_ui.h"

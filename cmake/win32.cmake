@@ -4,10 +4,10 @@ set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s)
 
 file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp
-  ${CMAKE_SOURCE_DIR}/shell/*_win.cpp
-  ${CMAKE_SOURCE_DIR}/payload/*_win.cpp
-  ${CMAKE_SOURCE_DIR}/registry/*_win.cpp
-  ${CMAKE_SOURCE_DIR}/custom/*_win.cpp)
+  ${CMAKE_SOURCE_DIR}/install/*_win.cpp
+  ${CMAKE_SOURCE_DIR}/uninstall/*_win.cpp
+  ${CMAKE_SOURCE_DIR}/custom/*_win.cpp
+  ${CMAKE_SOURCE_DIR}/shell/*_win.cpp)
 list(FILTER TV_WIN_SOURCES EXCLUDE REGEX "main_win\\.cpp$")
 add_library(tvwin STATIC ${TV_WIN_SOURCES})
 target_link_libraries(tvwin PUBLIC tvlogic)

@@ -4,11 +4,11 @@
 #include "custom/block.h"
 #include "custom/custom_copy.h"
 #include "custom/custom_page.h"
+#include "custom/custom_page_win.h"
 #include "platform/win32/win32_platform.h"
+#include "product/exit_codes.h"
 #include "shell/app_win.h"
-#include "shell/exit_codes.h"
 #include "shell/page_paint_win.h"
-#include "shell/pages_win.h"
 
 namespace tv {
 

@@ -4,9 +4,9 @@
 
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "product/release.h"
 #include "registry/carry_over.h"
 #include "registry/version_keys.h"
-#include "shell/release.h"
 
 namespace tv {
 

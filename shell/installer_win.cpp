@@ -5,13 +5,16 @@
 #include <string>
 
 #include "custom/block.h"
+#include "custom/custom_page_win.h"
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
+#include "product/exit_codes.h"
+#include "product/release.h"
 #include "shell/app_win.h"
-#include "shell/exit_codes.h"
-#include "shell/pages_win.h"
-#include "shell/release.h"
+#include "shell/licence_page_win.h"
+#include "shell/location_page_win.h"
 #include "shell/startup.h"
+#include "uninstall/uninstall_win.h"
 
 namespace tv {
 

@@ -2,12 +2,12 @@
 // window calls. In quiet mode it hands over to the location page while it is
 // being created and is never shown.
 #include "platform/text.h"
+#include "product/release.h"
 #include "shell/app_win.h"
 #include "shell/licence_page.h"
+#include "shell/licence_page_win.h"
 #include "shell/page_controls_win.h"
 #include "shell/page_paint_win.h"
-#include "shell/pages_win.h"
-#include "shell/release.h"
 
 namespace tv {
 

@@ -1,7 +1,7 @@
 #include "shell/location_page.h"
 
 #include "platform/text.h"
-#include "shell/exit_codes.h"
+#include "product/exit_codes.h"
 
 namespace tv {
 

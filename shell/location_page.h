@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "payload/install_run.h"
+#include "install/install_run.h"
 #include "shell/page_layout.h"
 
 namespace tv {

@@ -7,12 +7,12 @@
 
 #include "custom/block.h"
 #include "platform/win32/win32_platform.h"
+#include "product/release.h"
 #include "shell/app_win.h"
 #include "shell/location_page.h"
+#include "shell/location_page_win.h"
 #include "shell/page_controls_win.h"
 #include "shell/page_paint_win.h"
-#include "shell/pages_win.h"
-#include "shell/release.h"
 
 namespace tv {
 

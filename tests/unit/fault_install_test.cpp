@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "shell/exit_codes.h"
+#include "product/exit_codes.h"
 #include "shell/location_page.h"
 #include "tests/unit/fault_recorder.h"
 #include "tests/unit/install_run_fixture.h"

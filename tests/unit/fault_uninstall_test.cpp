@@ -7,10 +7,10 @@
 
 #include <set>
 
-#include "registry/uninstall.h"
-#include "shell/exit_codes.h"
+#include "product/exit_codes.h"
 #include "tests/unit/fault_recorder.h"
 #include "tests/unit/install_run_fixture.h"
+#include "uninstall/uninstall.h"
 
 namespace tv::testing {
 namespace {

@@ -17,10 +17,10 @@
 #include "platform/host/host_ui.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "product/exit_codes.h"
 #include "registry/registration.h"
-#include "registry/uninstall.h"
-#include "shell/exit_codes.h"
 #include "tests/unit/temp_dir.h"
+#include "uninstall/uninstall.h"
 
 namespace tv {
 namespace {

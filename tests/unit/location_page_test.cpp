@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/exit_codes.h"
+#include "product/exit_codes.h"
 
 namespace tv {
 namespace {

@@ -1,4 +1,4 @@
-#include "registry/tree_removal.h"
+#include "uninstall/tree_removal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "registry/install_location_guard.h"
 #include "tests/unit/uninstall_test_tree.h"
+#include "uninstall/install_location_guard.h"
 
 namespace tv {
 namespace {

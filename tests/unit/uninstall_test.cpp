@@ -1,4 +1,4 @@
-#include "registry/uninstall.h"
+#include "uninstall/uninstall.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/host/host_registry.h"
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
-#include "shell/exit_codes.h"
+#include "product/exit_codes.h"
 #include "tests/unit/uninstall_test_tree.h"
 
 namespace tv {

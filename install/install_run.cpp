@@ -1,12 +1,12 @@
-#include "payload/install_run.h"
+#include "install/install_run.h"
 
 #include <memory>
 #include <new>
 
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "product/release.h"
 #include "registry/registration.h"
-#include "shell/release.h"
 
 namespace tv {
 

@@ -3,9 +3,9 @@
 #include <shlobj.h>
 
 #include "platform/win32/win32_platform.h"
-#include "registry/uninstall.h"
 #include "shell/app_win.h"
-#include "shell/pages_win.h"
+#include "uninstall/uninstall.h"
+#include "uninstall/uninstall_win.h"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "registry/install_location_guard.h"
+#include "uninstall/install_location_guard.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "registry/uninstall.h"
+#include "uninstall/uninstall.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "platform/win_types.h"
-#include "registry/install_location_guard.h"
-#include "registry/tree_removal.h"
-#include "shell/exit_codes.h"
-#include "shell/release.h"
+#include "product/exit_codes.h"
+#include "product/release.h"
+#include "uninstall/install_location_guard.h"
+#include "uninstall/tree_removal.h"
 
 namespace tv {
 
