@@ -24,7 +24,8 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 file(GLOB TV_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp
-  ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/host/*.cpp)
 add_executable(tv_tests ${TV_TEST_SOURCES})
 target_link_libraries(tv_tests PRIVATE tvpacklib tvhost GTest::gtest GTest::gtest_main)
 add_dependencies(tv_tests tvpack)  # the command-line tests run the built tvpack
