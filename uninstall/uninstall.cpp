@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "location/place_rule.h"
 #include "platform/win_types.h"
 #include "product/exit_codes.h"
 #include "product/release.h"
-#include "uninstall/install_location_guard.h"
 #include "uninstall/tree_removal.h"
 
 namespace tv {
@@ -83,13 +83,6 @@ void delete_shortcut(Files& files, std::u16string_view desktop) {
   files.delete_file(path);
 }
 
-// The all-users desktop is protected too: its shortcuts are not ours.
-ProtectedPlaces protected_places(const UninstallContext& context) {
-  ProtectedPlaces places{context.windows_directory, context.protected_folders};
-  places.folders.push_back(context.all_users_desktop);
-  return places;
-}
-
 // Steps from the shortcut on, once the installed files are gone.
 int remove_shortcut_and_keys(UninstallContext& context, RegKey software, RegKey uninstall_key,
                              ScopedKey& entry) {
@@ -126,13 +119,14 @@ int uninstall(UninstallContext& context) {
   if (location.error != win_error::kSuccess) return end_for_open_failure(location.error);
   if (location.text.empty()) return kExitOk;
 
-  std::u16string directory;
-  if (check_install_location(location.text, protected_places(context), &directory) != LocationVerdict::kAllowed ||
-      directory_is_link(context.files, directory)) {
+  // The tree is removed where the file system resolves it, the place decided on.
+  const PlaceDecision place = decide_place(
+      location.text, context.places, refused_places(context.places, context.all_users_desktop));
+  if (place.verdict != PlaceVerdict::kAllowed) {
     show_refusal(context.messages, location.text);
     return kExitUninstallIncomplete;
   }
-  if (!remove_tree(context.files, directory)) return kExitUninstallIncomplete;
+  if (!remove_tree(context.files, place.resolved)) return kExitUninstallIncomplete;
   return remove_shortcut_and_keys(context, software.get(), uninstall_key.get(), entry);
 }
 

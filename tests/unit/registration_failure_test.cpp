@@ -15,7 +15,7 @@ namespace {
 #define SERVERS_KEY "[" FAMILY "\\Servers]\n"
 #define ENTRY_KEY "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor]\n"
 #define ENTRY_VALUES                                                               \
-  "\"UninstallString\"=\"C:\\\\Lexor\\\\tvsetup.exe /uninstall\"\n"                 \
+  "\"UninstallString\"=\"\\\"C:\\\\Lexor\\\\tvsetup.exe\\\" /uninstall\"\n"          \
   "\"InstallLocation\"=\"C:\\\\Lexor\"\n"
 #define ENTRY_ALL ENTRY_VALUES "\"DisplayName\"=\"Lexor Version 2018 03 16 B\"\n" \
                   "\"DisplayIcon\"=\"C:\\\\Lexor\\\\tvmgr.exe\"\n"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/host/host_places.h"
 #include "platform/host/host_registry.h"
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
@@ -91,10 +92,11 @@ class Uninstall : public ::testing::Test {
   }
 
   int run() {
-    UninstallContext context{*hive, files, messages, desktop, u"C:\\Windows",
-                             {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users",
-                              u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
-                              u"C:\\Users\\anna\\Documents"}};
+    places.machine = {u"C:\\Windows",
+                      {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users",
+                       u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
+                       u"C:\\Users\\anna\\Documents"}};
+    UninstallContext context{*hive, files, messages, places, desktop};
     const int code = uninstall(context);
     EXPECT_EQ(hive->open_handles(), 0u);
     EXPECT_EQ(files.open_handles(), 0u);
@@ -143,6 +145,7 @@ class Uninstall : public ::testing::Test {
 
   testing::TempRoot temp;
   HostFiles files{temp.path()};
+  HostPlaces places{files};
   std::unique_ptr<HostRegistry> hive = std::make_unique<HostRegistry>();
   RecordedMessages messages;
   std::u16string desktop = u"C:\\Users\\All Users\\Desktop";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win32/places_win.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win_types.h"
 #include "tests/contract/contract_platform.h"
@@ -70,9 +71,16 @@ class Win32FilesScratch : public FilesScratch {
     const std::wstring w = path_.wstring();
     return std::u16string(w.begin(), w.end());
   }
+  Places& places() override { return places_; }
+  bool link_directory(std::u16string_view target, std::u16string_view link) override {
+    const std::wstring t = wide_string(target), l = wide_string(link);
+    // 2: SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE, for developer mode.
+    return CreateSymbolicLinkW(l.c_str(), t.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 2) != 0;
+  }
 
  private:
   Win32Files files_;
+  Win32Places places_;
   std::filesystem::path path_;
 };
 
