@@ -109,6 +109,7 @@ class Run {
       return false;
     }
     std::optional<std::u16string> windows = c_.environment.variable(u"windir");
+    const std::u16string typed = directory_;
     drop_one_separator(&directory_);
     if (windows && !windows->empty()) {
       // A windir set with a trailing separator names the same directory.
@@ -118,10 +119,13 @@ class Run {
         return false;
       }
     }
-    const PlaceDecision place =
-        decide_place(directory_, c_.places, refused_places(c_.places, c_.all_users_desktop));
+    // The text as typed names the place in the message ("C:\" is a root, where
+    // "C:" would only be a drive-relative path); what is registered must pass too.
+    const ProtectedPlaces refused = refused_places(c_.places, c_.all_users_desktop);
+    PlaceDecision place = decide_place(typed, c_.places, refused);
+    if (place.verdict == PlaceVerdict::kAllowed) place = decide_place(directory_, c_.places, refused);
     if (place.verdict == PlaceVerdict::kAllowed) return true;
-    show(location_refusal_text(directory_, place), kInvalidPathTitle, mb::kIconError);
+    show(location_refusal_text(typed, place), kInvalidPathTitle, mb::kIconError);
     return false;
   }
 

@@ -8,8 +8,8 @@
 
 namespace tv {
 
-// The "Invalid Path" text for a refused decision on directory (as typed, one
-// trailing separator removed); empty for kAllowed.
+// The "Invalid Path" text for a refused decision on directory (the field's
+// text as typed); empty for kAllowed.
 std::u16string location_refusal_text(std::u16string_view directory, const PlaceDecision& decision);
 
 }  // namespace tv

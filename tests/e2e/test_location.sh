@@ -11,8 +11,8 @@ COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to
 UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
 WHY_SYSTEM='it is the Windows directory or a folder inside it, a folder of the system or of its users, or a folder that holds one. Choose a folder of its own for the Lexor system.'
 WHY_ROOT='it is the root of a drive or share. Choose a folder of its own for the Lexor system.'
-WHY_RELATIVE='it is not a full path. Type a drive letter and the whole path of a folder, such as C:\\Lexor.'
-WHY_UNCLEAR='Windows would read one of its names as another (\".\", \"..\", a name ending in a dot or a blank, or a character that a folder name cannot hold).'
+WHY_RELATIVE='it is not a full path. Type a drive letter and the whole path of a folder, such as C:\Lexor.'
+WHY_UNCLEAR='Windows would read one of its names as another (".", "..", a name ending in a dot or a blank, or a character that a folder name cannot hold).'
 WHY_LINK='it is a link to another folder. Choose a folder of its own for the Lexor system.'
 
 # The profile folder's name in this prefix (the Unix user's).
@@ -28,7 +28,16 @@ make_links() {
   ln -s "../users/$(wine_user)/Documents" "$c/Apps/Linked"
 }
 
-refusal() { printf 'You are not permitted to install into \\"%s\\"%s: %s' "$1" "$2" "$3"; }
+# Text for a double-quoted driver argument: backslashes and quotes escaped.
+driver_text() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
+
+# The location page's refusal of TYPED (one trailing separator removed), which
+# leads to LEADS when not empty, for the reason WHY.
+refusal() {
+  local text="You are not permitted to install into \"$1\""
+  [ -z "$2" ] || text+=", which leads to \"$2\""
+  driver_text "$text: $3"
+}
 
 # Typed on the location page, each place is refused with its reason, and the
 # page stays for another try; the last one installs.
@@ -45,29 +54,30 @@ check LicenseBox 4
 click LicenseBox 3
 wait-window LocationBox
 EOF
-    local row typed shown why shot
-    while IFS='|' read -r typed shown why shot; do
+    local typed leads why shot
+    while IFS='|' read -r typed leads why shot; do
       [ -n "$typed" ] || continue
+      typed=${typed//USER/$user} leads=${leads//USER/$user}
       printf "set-text LocationBox 1 '%s'\nclick LocationBox 3\n" "$typed"
-      printf 'expect-box "Invalid Path" "%s"\n' "$(refusal "${typed%\\}" "$shown" "$why")"
+      printf 'expect-box "Invalid Path" "%s"\n' "$(refusal "$typed" "$leads" "${!why}")"
       if [ -n "$shot" ]; then printf 'expect-buttons 1\nscreenshot %s\n' "$shot"; fi
       printf 'answer-box 1\nexpect-enabled LocationBox 3 1\n'
-    done <<EOF
-C:\\Program Files||$WHY_SYSTEM|refused-program-files
-C:\\windows\\Lexor||$WHY_SYSTEM|
-C:\\windows\\\\||$WHY_SYSTEM|
-C:/windows/||$WHY_SYSTEM|
-C:\\users\\Public||$WHY_SYSTEM|
-C:\\ProgramData\\||$WHY_SYSTEM|
-C:\\||$WHY_ROOT|refused-root
-Z:\\||$WHY_ROOT|
-Lexor||$WHY_RELATIVE|
-C:\\Apps\\..\\windows||$WHY_UNCLEAR|refused-unclear
-C:\\Apps\\Lexor.||$WHY_UNCLEAR|
-\\\\?\\C:\\Apps\\Lexor||$WHY_RELATIVE|
-C:\\Apps\\Linked||$WHY_LINK|refused-link
-C:\\alias\\Lexor|, which leads to \\"C:\\windows\\Lexor\\"|$WHY_SYSTEM|refused-through-a-link
-C:\\Documents and Settings\\$user\\Desktop|, which leads to \\"C:\\users\\$user\\Desktop\\"|$WHY_SYSTEM|
+    done <<'EOF'
+C:\Program Files||WHY_SYSTEM|refused-program-files
+C:\windows\Lexor||WHY_SYSTEM|
+C:\windows\\||WHY_SYSTEM|
+C:/windows/||WHY_SYSTEM|
+C:\users\Public||WHY_SYSTEM|
+C:\ProgramData\||WHY_SYSTEM|
+C:\||WHY_ROOT|refused-root
+Z:\||WHY_ROOT|
+Lexor||WHY_RELATIVE|
+C:\Apps\..\windows||WHY_UNCLEAR|refused-unclear
+C:\Apps\Lexor.||WHY_UNCLEAR|
+\\?\C:\Apps\Lexor||WHY_RELATIVE|
+C:\Apps\Linked||WHY_LINK|refused-link
+C:\alias\Lexor|C:\windows\Lexor|WHY_SYSTEM|refused-through-a-link
+C:\Documents and Settings\USER\Desktop|C:\users\USER\Desktop|WHY_SYSTEM|
 EOF
     cat <<'EOF'
 set-text LocationBox 1 'C:\Apps\Lexor~2'
@@ -91,10 +101,9 @@ set_install_location() {
   tv_regedit "$reg"
 }
 
-listing() {
-  (cd "$1" && find . -printf '%y %p %l\n' | LC_ALL=C sort &&
-    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha1sum)
-}
+# Every entry of drive C: with its size and time, links not followed (a
+# removal or a rewrite shows; hashing the Windows directory would take long).
+listing() { (cd "$1" && find . -printf '%y %p %l %s %T@\n' | LC_ALL=C sort); }
 
 # The same places on both sides: an installation into each that the page
 # accepts, removed by its registered command; each place the page refuses,
@@ -145,8 +154,7 @@ start 'C:\tv\tvsetup.exe /uninstall'
 expect-box "Uninstall" "*" 1
 expect-exit 3
 EOF
-      grep -qF "cannot be uninstalled from \\\"$place\\\"" "$TV_DRIVE_OUT" ||
-        grep -qF "cannot be uninstalled from \"$place\"" "$TV_DRIVE_OUT" ||
+      grep -qF "cannot be uninstalled from $(driver_text "\"$place\"")" "$TV_DRIVE_OUT" ||
         tv_fail "the refusal does not name $place"
       tv_assert_eq "$before" "$(listing "$(tv_c 'C:\')")" "drive C: after refusing $place"
       tv_reg_query "$ENTRY_KEY" >/dev/null || tv_fail "the entry went for $place"

@@ -227,7 +227,7 @@ TEST_F(InstallRunTest, TheWindowsDirectoryIsRefusedInAnyCase) {
       u"that holds one. Choose a folder of its own for the Lexor system.",
       u"Invalid Path", mb::kIconError};
   const RecordedMessage kDoubled{
-      u"You are not permitted to install into \"C:\\Windows\\\": it is the Windows "
+      u"You are not permitted to install into \"C:\\Windows\\\\\": it is the Windows "
       u"directory or a folder inside it, a folder of the system or of its users, or a folder "
       u"that holds one. Choose a folder of its own for the Lexor system.",
       u"Invalid Path", mb::kIconError};

@@ -75,7 +75,10 @@ class Win32FilesScratch : public FilesScratch {
   bool link_directory(std::u16string_view target, std::u16string_view link) override {
     const std::wstring t = wide_string(target), l = wide_string(link);
     // 2: SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE, for developer mode.
-    return CreateSymbolicLinkW(l.c_str(), t.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 2) != 0;
+    // Wine 8 answers TRUE without making a link: ask the file system.
+    if (!CreateSymbolicLinkW(l.c_str(), t.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 2)) return false;
+    const DWORD attributes = GetFileAttributesW(l.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
   }
 
  private:
