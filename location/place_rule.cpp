@@ -18,7 +18,7 @@ bool is_drive_letter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a'
 struct SplitPath {
   std::u16string root;
   std::vector<std::u16string> names;
-  std::u16string share;  // for "\\server\share" paths
+  std::u16string server, share;  // for "\\server\share" paths
 };
 
 std::vector<std::u16string> split_names(std::u16string_view rest) {
@@ -45,6 +45,7 @@ std::optional<SplitPath> split_share(std::u16string_view path) {
       std::find_if(path.begin() + share_start, path.end(), is_separator) - path.begin();
   if (share_end == share_start) return std::nullopt;
   SplitPath split;
+  split.server = server;
   split.share = path.substr(share_start, share_end - share_start);
   split.root = u"\\\\";
   split.root.append(server).append(u"\\").append(split.share);
@@ -56,7 +57,7 @@ std::optional<SplitPath> split_path(std::u16string_view path) {
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) return split_share(path);
   if (path.size() < 3 || !is_drive_letter(path[0]) || path[1] != u':' || !is_separator(path[2]))
     return std::nullopt;
-  return SplitPath{std::u16string(path.substr(0, 2)), split_names(path.substr(3)), {}};
+  return SplitPath{std::u16string(path.substr(0, 2)), split_names(path.substr(3)), {}, {}};
 }
 
 // The root and the first count names, "C:\" for the root alone.
@@ -82,7 +83,7 @@ bool unclear_name(std::u16string_view name) {
 std::optional<SplitPath> drive_alias(const SplitPath& location) {
   const std::u16string& share = location.share;
   if (share.size() != 2 || !is_drive_letter(share[0]) || share[1] != u'$') return std::nullopt;
-  return SplitPath{std::u16string{share[0], u':'}, location.names, {}};
+  return SplitPath{std::u16string{share[0], u':'}, location.names, {}, {}};
 }
 
 // Errors that mean "nothing there": the walk goes on to the parent.
@@ -104,7 +105,8 @@ class Refused {
   // The spelling's verdict for a path; the file system is not asked.
   PlaceVerdict verdict(const std::optional<SplitPath>& split) {
     if (!split) return PlaceVerdict::kNotAbsolute;
-    if (!split->share.empty() && unclear_name(split->share)) return PlaceVerdict::kUnclearName;
+    if (!split->share.empty() && (unclear_name(split->server) || unclear_name(split->share)))
+      return PlaceVerdict::kUnclearName;
     for (const std::u16string& name : split->names)
       if (unclear_name(name)) return PlaceVerdict::kUnclearName;
     if (split->names.empty()) return PlaceVerdict::kRoot;
@@ -160,12 +162,17 @@ struct Resolution {
 
 // The folder itself when it exists (its last name not followed), else its
 // deepest existing parent (followed) with the missing names after it; the
-// spelling itself when not even the root exists.
+// spelling itself when not even the root exists. A parent that is a link to
+// nothing leads nowhere anyone can tell: the link could be pointed anywhere.
 Resolution resolve_existing(Places& places, const SplitPath& split) {
   const size_t all = split.names.size();
   for (size_t count = all + 1; count-- > 0;) {
     ResolvedPath found;
-    const uint32_t error = places.resolve(join(split, count), count != all, &found);
+    const std::u16string path_here = join(split, count);
+    const uint32_t error = places.resolve(path_here, count != all, &found);
+    if (is_missing(error) && count != all &&
+        places.resolve(path_here, false, &found) == win_error::kSuccess)
+      return {win_error::kPathNotFound, {}, false};
     if (is_missing(error)) continue;
     if (error != win_error::kSuccess) return {error, {}, false};
     std::u16string path = std::move(found.path);

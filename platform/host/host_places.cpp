@@ -113,6 +113,8 @@ uint32_t HostPlaces::resolve(std::u16string_view path, bool follow_last, Resolve
   std::string resolved;
   if (follow_last) {
     resolved = real_path(host);
+    // A link to nothing, followed, is missing, as Windows answers.
+    if (resolved.empty() && errno == ENOENT) return win_error::kFileNotFound;
   } else {
     const size_t slash = host.find_last_of('/');
     const std::string parent = real_path(host.substr(0, slash));
