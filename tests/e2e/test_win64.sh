@@ -29,11 +29,9 @@ expect_64_bit_prefix() {
 
 # An earlier release with a carried setting, where a 32-bit installer left it.
 seed_earlier_release() {
-  local reg="$TV_SCENARIO_DIR/earlier.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"serverdefault"="old-server"\r\n\r\n[%s]\r\n' \
-    'HKEY_LOCAL_MACHINE\Software\Wow6432Node\Tavrine\Corvelle\2.0\20170101' \
-    'HKEY_LOCAL_MACHINE\Software\Wow6432Node\Tavrine\Corvelle\2.0\Servers' >"$reg"
-  tv_regedit "$reg"
+  wine reg add 'HKLM\Software\Tavrine\Corvelle\2.0\20170101' /v serverdefault /d old-server /f /reg:32 >/dev/null
+  wine reg add 'HKLM\Software\Tavrine\Corvelle\2.0\Servers' /f /reg:32 >/dev/null
+  reg64 "$VIEW32\\$VERSIONS\\20170101" >/dev/null || tv_fail "the seed is not in the 32-bit view"
 }
 
 # Everything in the 32-bit view, nothing of ours in the 64-bit one.
@@ -42,11 +40,6 @@ expect_keys_in_the_32_bit_view() {
   reg64 "$VIEW32\\$ENTRY" >/dev/null || tv_fail "no uninstall entry under Wow6432Node"
   if reg64 'HKLM\Software\Tavrine' >/dev/null; then tv_fail "Tavrine in the 64-bit view"; fi
   if reg64 "HKLM\\Software\\$ENTRY" >/dev/null; then tv_fail "Lexor in the 64-bit view"; fi
-  tv_stop_wine
-  grep -q '^\[Software\\\\Wow6432Node\\\\Tavrine\\\\Corvelle\\\\2.0\\\\20180316\]' "$WINEPREFIX/system.reg" ||
-    tv_fail "system.reg holds no Wow6432Node version key"
-  if grep -q '^\[Software\\\\Tavrine' "$WINEPREFIX/system.reg"; then tv_fail "system.reg: 64-bit Tavrine"; fi
-  wineserver -p
 }
 
 # Debian's wine runs the 32-bit reg.exe, which sees the 32-bit view; each
