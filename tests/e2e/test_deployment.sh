@@ -103,7 +103,9 @@ HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lex
     QuietUninstallString    REG_SZ    "$DIR\\tvsetup.exe" /uninstall /q
 EOF
 )
-  tv_assert_eq "$expected" "$(sed '${/^$/d}' "$TV_SCENARIO_DIR/entry.txt")" "the uninstall entry"
+  # reg query lists values by name; the order they are written in is checked natively.
+  tv_assert_eq "$(sort <<<"$expected")" "$(sed '${/^$/d}' "$TV_SCENARIO_DIR/entry.txt" | sort)" \
+    "the uninstall entry"
 }
 
 # The log of a quiet installation: a header, the steps, the exit code last.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/host/host_log_file.h"
 #include "platform/logged_messages.h"
@@ -143,9 +144,10 @@ TEST_F(InstallRunLogTest, AnUninstallerNotWrittenWholeEndsWithExit1AndSaysWhy) {
        u"C:\\Program Files\\Tavrine\\tvsetup.exe cannot be created, error 5"},
       {"copy cannot be written",
        [](InstallRunLogTest& t) {
-         t.files.fault = [](FileOp op, std::u16string_view path) -> uint32_t {
-           return op == FileOp::kWrite && path.ends_with(u"tvsetup.exe") ? win_error::kDiskFull
-                                                                         : 0;
+         // The uninstaller copy is the run's first write.
+         auto writes = std::make_shared<int>(0);
+         t.files.fault = [writes](FileOp op, std::u16string_view) -> uint32_t {
+           return op == FileOp::kWrite && ++*writes == 1 ? win_error::kDiskFull : 0;
          };
        },
        u"C:\\Program Files\\Tavrine\\tvsetup.exe cannot be written, error 112"},

@@ -67,7 +67,9 @@ TEST(SilentUninstall, Table) {
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(is_silent_uninstall(c.tail), c.silent) << '"' << c.tail << '"';
-    if (c.silent) EXPECT_EQ(decide_option(c.tail), Option::kUninstall);
+    if (c.silent) {
+      EXPECT_EQ(decide_option(c.tail), Option::kUninstall);
+    }
   }
 }
 

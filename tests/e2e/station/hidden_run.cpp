@@ -1,7 +1,7 @@
 // hidden_run.exe: runs a program where nobody can see it, as a deployment
 // engine's SYSTEM job or a service does, for the end-to-end tests under Wine.
 //
-//   hidden_run.exe SECONDS COMMAND LINE...
+//   hidden_run.exe SECONDS COMMAND LINE...   (one argument, or several joined by blanks)
 //     Starts the command line on a desktop of a new, invisible window station
 //     (CreateWindowStationW, CreateDesktopW, STARTUPINFOW.lpDesktop) and waits
 //     at most SECONDS. Prints "EXIT <code>" and ends with the program's exit
@@ -41,21 +41,6 @@ bool make_hidden_desktop() {
   return desk != nullptr;
 }
 
-// The command line after the first two arguments, verbatim.
-std::wstring command_after_seconds(const wchar_t* line) {
-  int blanks_seen = 0;
-  bool quoted = false;
-  const wchar_t* p = line;
-  for (; *p != L'\0'; ++p) {
-    if (*p == L'"') quoted = !quoted;
-    if (!quoted && (*p == L' ' || *p == L'\t')) {
-      while (p[1] == L' ' || p[1] == L'\t') ++p;
-      if (++blanks_seen == 2) return std::wstring(p + 1);
-    }
-  }
-  return std::wstring();
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -65,7 +50,10 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const DWORD seconds = static_cast<DWORD>(_wtoi(argv[1]));
-  std::wstring command = command_after_seconds(GetCommandLineW());
+  // The arguments as the C runtime unquoted them, so that the harness can pass
+  // a whole command line, quotes included, as one argument.
+  std::wstring command = argv[2];
+  for (int i = 3; i < argc; ++i) command.append(L" ").append(argv[i]);
   if (!make_hidden_desktop()) {
     std::fprintf(stderr, "cannot make the hidden station: error %lu\n", GetLastError());
     return 2;
