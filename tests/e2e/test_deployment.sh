@@ -144,6 +144,21 @@ scenario_a_log_past_4_mib_is_moved_aside() {
   tv_assert_eq 'exit code 0' "$(log_text | tail -n1)" "the new log's last line"
 }
 
+# A log that cannot be written (a folder stands where the file belongs)
+# changes nothing: the installation runs and ends as it would.
+scenario_a_log_that_cannot_be_written_changes_nothing() {
+  tv_prefix
+  local log
+  log=$(log_file)
+  mkdir -p "$log"
+  install_quietly
+  if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
+  tv_stop_wine
+  [ -f "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the client was not installed"
+  [ -d "$log" ] && [ -z "$(ls -A "$log")" ] || tv_fail "something was written in place of the log"
+  [ ! -e "$(dirname "$log")/Lexor Setup.old.log" ] || tv_fail "the folder was moved aside"
+}
+
 # A directory named tvsetup.exe in the install folder: the copy cannot be
 # created. The run goes on to its end, but reports exit 1, and the log says why.
 scenario_a_failed_uninstaller_copy_ends_with_exit_1() {
