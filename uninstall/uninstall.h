@@ -16,6 +16,8 @@ struct UninstallContext {
   Messages& messages;
   Places& places;  // where the registered folder leads, and the system's own folders
   std::u16string all_users_desktop;  // empty: no shortcut is looked for
+  // No completion message ("/uninstall /q"); every other message is as always.
+  bool silent = false;
 };
 
 // Runs the uninstall and returns the process exit code:
@@ -27,6 +29,7 @@ struct UninstallContext {
 //   directory that the location rule refuses (after an error message naming
 //   it), an install directory that cannot be listed, Tavrine/Corvelle/2.0 missing, or the
 //   version key or the entry that cannot be deleted.
+// Each step reached is noted in the run log through context.messages.
 int uninstall(UninstallContext& context);
 
 }  // namespace tv

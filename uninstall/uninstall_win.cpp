@@ -8,12 +8,12 @@
 
 namespace tv {
 
-int run_uninstall() {
+int run_uninstall(bool silent) {
   Win32Registry registry;
   Win32Files files;
   Win32Messages messages(nullptr);
   Win32Places places;
-  UninstallContext context{registry, files, messages, places, app().all_users_desktop};
+  UninstallContext context{registry, files, messages, places, app().all_users_desktop, silent};
   return uninstall(context);
 }
 
