@@ -86,12 +86,14 @@ std::optional<SplitPath> drive_alias(const SplitPath& location) {
   return SplitPath{std::u16string{share[0], u':'}, location.names, {}, {}};
 }
 
-// Errors that mean "nothing there": the walk goes on to the parent.
+// Errors that mean "nothing there": the walk goes on to the parent. A name
+// the file system cannot hold (longer than a name may be) names nothing either.
 bool is_missing(uint32_t error) {
-  constexpr uint32_t kInvalidDrive = 15, kNotReady = 21, kBadNetPath = 53, kBadNetName = 67;
+  constexpr uint32_t kInvalidDrive = 15, kNotReady = 21, kBadNetPath = 53, kBadNetName = 67,
+                     kInvalidName = 123;
   return error == win_error::kFileNotFound || error == win_error::kPathNotFound ||
          error == kInvalidDrive || error == kNotReady || error == kBadNetPath ||
-         error == kBadNetName;
+         error == kBadNetName || error == kInvalidName || error == win_error::kFilenameExcedRange;
 }
 
 // The refused places taken apart, each as spelled and as resolved.

@@ -180,7 +180,8 @@ TEST_F(PlaceRule, ResolutionFailures) {
   const struct {
     uint32_t error;
     V verdict;
-  } kCases[] = {{2, V::kAllowed}, {3, V::kAllowed}, {15, V::kAllowed}, {21, V::kAllowed},
+  } kCases[] = {{2, V::kAllowed}, {3, V::kAllowed}, {15, V::kAllowed}, {21, V::kAllowed}, {123, V::kAllowed},
+                {206, V::kAllowed},
                 {5, V::kUnresolved}, {32, V::kUnresolved}, {1, V::kUnresolved}};
   for (const auto& c : kCases) {
     places.fault = [&](std::u16string_view path) -> uint32_t {
