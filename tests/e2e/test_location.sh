@@ -102,8 +102,12 @@ set_install_location() {
 }
 
 # Every entry of drive C: with its size and time, links not followed (a
-# removal or a rewrite shows; hashing the Windows directory would take long).
-listing() { (cd "$1" && find . -printf '%y %p %l %s %T@\n' | LC_ALL=C sort); }
+# removal or a rewrite shows; hashing the Windows directory would take long),
+# without the run log, which every run appends to.
+listing() {
+  local not_log=(! -path './users/*/Temp/Lexor Setup.log' ! -path './users/*/Temp/Lexor Setup.old.log')
+  (cd "$1" && find . "${not_log[@]}" -printf '%y %p %l %s %T@\n' | LC_ALL=C sort)
+}
 
 # The same places on both sides: an installation into each that the page
 # accepts, removed by its registered command; each place the page refuses,
