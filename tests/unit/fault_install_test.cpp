@@ -353,9 +353,15 @@ class Sweep : public InstallRunTest {
       EXPECT_FALSE(exists(link));
     }
 
-    EXPECT_EQ(changes_outside(before, listing(root_),
-                              {"C/Program Files", "C/users/All Users/Desktop/Lexor Client.lnk"}),
-              std::vector<std::string>{});
+    // Only the install directory and the shortcut change; the directory's
+    // parent may appear (created with it), empty of anything else.
+    const auto after = listing(root_);
+    std::vector<std::string> outside = changes_outside(
+        before, after, {"C/Program Files/Tavrine", "C/users/All Users/Desktop/Lexor Client.lnk"});
+    std::erase_if(outside, [&](const std::string& name) {
+      return name == "C/Program Files" && !before.contains(name) && after.at(name) == "dir";
+    });
+    EXPECT_EQ(outside, std::vector<std::string>{});
     EXPECT_EQ(files.open_handles(), 0u);
     EXPECT_EQ(registry.open_handles(), 0u);
   }
