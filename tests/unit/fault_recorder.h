@@ -20,6 +20,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_registry.h"
 #include "platform/text.h"
+#include "tests/unit/tree_listing.h"
 
 namespace tv::testing {
 
@@ -146,21 +147,9 @@ inline std::string describe(const RegFault& f, const std::optional<RegCall>& hit
   return s;
 }
 
-// Every entry under a root with its kind and content: "dir" or the bytes.
+// Every entry under a root with its kind and content (see tree_listing.h).
 inline std::map<std::string, std::string> listing(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().lexically_relative(root).generic_string();
-    if (it->is_directory() && !it->is_symlink()) {
-      out[name] = "dir";
-    } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      out[name] = "file:" + std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return out;
+  return tree_listing(root);
 }
 
 // The entries that differ between two listings (added, removed or changed)
