@@ -167,10 +167,4 @@ EOF2
   if ls "$(tv_c "$dir")" | grep -q custom; then tv_fail "a copy was written"; fi
 }
 
-# The fields are reached through the driver's ID#N selector; a driver without
-# it cannot type into them, so the group says so instead of failing each one.
-if ! grep -q 'ID#N' "$TV_ROOT/tests/e2e/driver/driver.cpp"; then
-  echo "SUMMARY custom_copy: not run (driver.exe has no ID#N control selector yet)"
-  exit 0
-fi
 tv_main "$@"
