@@ -6,9 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 scenario_initial_state() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 expect-checked CustomBox 10 0
 expect-checked CustomBox 11 0
 expect-checked CustomBox 100 1
@@ -52,9 +51,8 @@ shared_id_enabled() {
 
 scenario_boxes_and_radio_buttons() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 check CustomBox 10
 expect-enabled CustomBox 100 1
 expect-enabled CustomBox 101 1
@@ -96,9 +94,8 @@ EOF2
 
 scenario_refusals_keep_the_page_open() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 click CustomBox 3
 expect-box "Customization Required" "You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead." 1
 expect-buttons 1
@@ -125,9 +122,8 @@ EOF2
 
 scenario_cancel_ends_with_0() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 check CustomBox 10
 click CustomBox 2
 expect-exit 0

@@ -75,11 +75,7 @@ scenario_install_on_a_full_drive_fails_with_112_and_uninstalls() {
   local failing="$DIR\\${names[last]}"
   failing=${failing//\\/\\\\}
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page)
 set-text LocationBox 1 '$DIR'
 click LocationBox 3
 expect-box "Install Error" "Unable to create/write file: $failing\nError 112, Installation aborted." 1 60

@@ -88,11 +88,7 @@ scenario_quiet_installs_everything_unseen() {
 # message for a screenshot named $2; $1 is the option.
 interactive_install() {
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe $1'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page "$1")
 click LocationBox 3
 expect-box "Installation Complete" "$COMPLETE_TEXT"
 screenshot $2

@@ -44,8 +44,7 @@ scenario_custom_shows_customization_page_without_prompt() {
   local x y
   read -r x y < <(expected_page_origin)
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 expect-title CustomBox "Tavrine Lexor Installer - Customization"
 expect-rect CustomBox $x $y 500 400
 expect-no-window LicenseBox
@@ -138,9 +137,8 @@ EOF
 
 scenario_not_admin_custom_is_never_asked() {
   tv_prefix "$TV_SETUP_NOT_ADMIN"
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF
+$(tv_script_custom_page)
 expect-no-box
 close CustomBox
 expect-exit 0

@@ -36,12 +36,8 @@ EOF
 
 scenario_back_rebuilds_the_licence_page() {
   tv_prefix
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+  tv_drive <<EOF
+$(tv_script_location_page)
 wait-no-window LicenseBox
 expect-title LocationBox "Tavrine Lexor Installer - 2018 03 16 B"
 expect-text LocationBox 1 'C:\Program Files\Tavrine\'
@@ -65,11 +61,7 @@ EOF
 scenario_refusals_then_install_from_the_button() {
   tv_prefix
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page)
 screenshot location
 set-text LocationBox 1 ''
 click LocationBox 3
@@ -104,12 +96,8 @@ wait-window LicenseBox
 close LicenseBox
 expect-exit 0
 EOF
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+  tv_drive <<EOF
+$(tv_script_location_page)
 click LocationBox 2
 expect-exit 0
 EOF
