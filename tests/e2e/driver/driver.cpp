@@ -821,7 +821,9 @@ bool set_box_icon_hook() {
   dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"box_icons.dll";
   HMODULE module = LoadLibraryW(dll.c_str());
   if (!module) return false;
-  const auto hook = reinterpret_cast<HOOKPROC>(GetProcAddress(module, "box_icon_hook"));
+  // Through void (*)() so the compiler accepts the cast of GetProcAddress's type.
+  const auto hook = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "box_icon_hook")));
   return hook && SetWindowsHookExW(WH_CALLWNDPROC, hook, module, 0);
 }
 
