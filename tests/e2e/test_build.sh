@@ -8,17 +8,29 @@ source "$(dirname "$0")/lib.sh"
 # A licence file $1 from printf format $2.
 licence_file() { printf "$2" >"$1"; }
 
+# Each case: the licence as a printf format, and what the error must say.
+BAD_LICENCES=(
+  'line one\nline two\n|a line ends in a line feed without a carriage return before it'
+  'line one\r\nline two|its last line is not ended by CR LF'
+  'one\rtwo\r\n|a carriage return is not followed by a line feed'
+  'one\r\n\0two\r\n|it holds a NUL byte'
+  '|it is empty'
+)
+
 scenario_a_licence_that_is_not_crlf_text_stops_the_build() {
-  local bad
-  for bad in 'line one\nline two\n' 'line one\r\nline two' 'one\rtwo\r\n' ''; do
-    licence_file licence.txt "$bad"
+  local case format reason said
+  for case in "${BAD_LICENCES[@]}"; do
+    format=${case%%|*} reason=${case#*|}
+    licence_file licence.txt "$format"
     rm -rf build
     if cmake --preset win32 -S "$TV_ROOT" -B build -G Ninja -DTV_LICENSE="$PWD/licence.txt" \
          -DTV_TVPACK="$TV_TVPACK" >configure.log 2>&1; then
-      tv_fail "the build accepted the licence $(od -c licence.txt | head -n2)"
+      tv_fail "the build accepted the licence '$format'"
     fi
-    grep -q "TV_LICENSE: $PWD/licence.txt is not a licence the installer can show" configure.log ||
-      tv_fail "no clear error for $(od -c licence.txt | head -n2): $(cat configure.log)"
+    # CMake wraps long messages: compare with the blanks and line ends folded.
+    said=$(tr -s ' \n' '  ' <configure.log)
+    [[ $said == *"TV_LICENSE: $PWD/licence.txt is not a licence the installer can show (8-bit text in lines ended by CR LF): $reason"* ]] ||
+      tv_fail "no clear error for the licence '$format': $(cat configure.log)"
   done
   rm -rf build
 }
