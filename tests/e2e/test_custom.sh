@@ -97,19 +97,19 @@ scenario_refusals_keep_the_page_open() {
   tv_drive <<EOF2
 $(tv_script_custom_page)
 click CustomBox 3
-expect-box "Customization Required" "You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead." 1
+expect-box "Customization Required" "$CUSTOMIZATION_REQUIRED_TEXT" 1
 expect-buttons 1
 check CustomBox 11
 click CustomBox 3
-expect-box "Bad Documentation Path" "You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided." 1
+expect-box "Bad Documentation Path" "$NO_DOC_PATH_TEXT" 1
 # Both boxes ticked and both fields empty: only the documentation path is refused.
 check CustomBox 10
 click CustomBox 3
-expect-box "Bad Documentation Path" "You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided." 1
+expect-box "Bad Documentation Path" "$NO_DOC_PATH_TEXT" 1
 expect-no-box
 uncheck CustomBox 11
 click CustomBox 3
-expect-box "Bad Server Name" "Server name or IP address must be provided when setting the default server." 1
+expect-box "Bad Server Name" "$NO_SERVER_TEXT" 1
 expect-no-box
 expect-enabled CustomBox 3 1
 expect-enabled CustomBox 2 1
@@ -135,9 +135,9 @@ EOF2
 scenario_tvpack_copy_refuses_custom() {
   tv_prefix
   "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" --server srv01 --lock 1 >/dev/null
-  tv_drive <<'EOF2'
+  tv_drive <<EOF2
 start 'C:\tv\tvsetup-custom.exe /custom'
-expect-box "Can't cutomize" "This install program has already been customized and may not be used to create another customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release in order to be able to create a customized install file." 1
+expect-box "Can't cutomize" "$CUSTOM_REFUSAL_TEXT" 1
 expect-exit 4
 EOF2
   if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi

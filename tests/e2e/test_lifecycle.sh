@@ -70,7 +70,7 @@ scenario_install_then_the_registered_uninstall_command() {
   tv_assert_eq "$DIR\\tvsetup.exe /uninstall" "$command" "UninstallString"
   tv_drive <<EOF
 start '$command'
-expect-box "Uninstall Complete" "The Lexor system has been uninstalled from the system."
+expect-box "Uninstall Complete" "$UNINSTALLED_TEXT"
 expect-buttons 1
 screenshot uninstalled
 answer-box 1

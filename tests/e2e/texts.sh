@@ -14,3 +14,6 @@ NEWER_TEXT='This system already has a newer version of the Lexor software instal
 UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
 # The uninstaller's completion, as test_uninstall.sh names it.
 COMPLETION_TEXT=$UNINSTALLED_TEXT
+CUSTOMIZATION_REQUIRED_TEXT='You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead.'
+NO_DOC_PATH_TEXT='You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided.'
+NO_SERVER_TEXT='Server name or IP address must be provided when setting the default server.'
