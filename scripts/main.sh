@@ -44,7 +44,7 @@ EOF
 install_quietly() {
   say "== tvsetup.exe /q (quiet installation)"
   # Any exit code but 0, or any message box, is a failed installation.
-  tv_drive >/dev/null <<'EOF' || { print_boxes; tv_fail "the quiet installation failed, exit code $(driver_value EXIT) (see $TV_DRIVE_OUT)"; }
+  tv_drive >/dev/null <<'EOF' || { print_boxes; tv_fail "the quiet installation failed (exit code: $(driver_value EXIT | grep . || echo none); see $TV_DRIVE_OUT)"; }
 start 'C:\tv\tvsetup.exe /q'
 expect-exit 0 300
 EOF
