@@ -53,16 +53,21 @@ expect_shortcut() {
 }
 
 # The uninstaller copy is the running module's image whatever the command
-# line: an unquoted path with a blank and a "/" in quiet mode (read up to the
-# "/", as the command line would be, it names the decoy C:\dl files.exe) and
-# a quoted path followed by an option.
+# line. Read out of the command line (the path in quotes, ".exe" appended when
+# it does not end so; or, unquoted in quiet mode, up to the first "/") it
+# would name a decoy: C:\dl files\x\setup.bin.exe for the quoted image
+# setup.bin, C:\dl files.exe for the unquoted path with a "/". (Wine puts
+# quotes around an unquoted program path that holds a blank, so the second
+# case differs only on Windows; natively both are tested.)
 scenario_uninstaller_is_the_module_image_whatever_the_command_line() {
   tv_prefix
   mkdir -p "$(tv_c 'C:\dl files\x')"
   cp "$TV_SETUP" "$(tv_c 'C:\dl files\x\tvsetup.exe')"
+  cp "$TV_SETUP" "$(tv_c 'C:\dl files\x\setup.bin')"
   cp "$TV_DRIVER" "$(tv_c 'C:\dl files.exe')"
+  cp "$TV_DRIVER" "$(tv_c 'C:\dl files\x\setup.bin.exe')"
   local line
-  for line in 'C:\dl files/x\tvsetup.exe /q' '"C:\dl files\x\tvsetup.exe" /quiet'; do
+  for line in '"C:\dl files\x\setup.bin" /quiet' 'C:\dl files/x\tvsetup.exe /q'; do
     tv_log "command line: $line"
     rm -f "$(tv_c "$DIR")/tvsetup.exe"
     tv_drive <<EOF

@@ -242,6 +242,8 @@ TEST_F(InstallRunTest, TheUninstallerIsTheModuleImageWhateverTheCommandLine) {
   } kCases[] = {
       {u"\"C:\\Setup Files\\lexor setup\" /nocheck", u"C:\\Setup Files\\lexor setup.EXE", nullptr,
        false},
+      {u"\"C:\\Setup Files\\setup.bin\" /nocheck", u"C:\\Setup Files\\setup.bin",
+       u"C:\\Setup Files\\setup.bin.exe", false},
       {u"C:\\dl files/x\\tvsetup.exe /q", u"C:\\dl files/x\\tvsetup.exe", u"C:\\dl files.exe", true},
       {u"C:\\Setup/Files\\lexor setup.exe /quiet", u"C:\\Setup/Files\\lexor setup.exe",
        u"C:\\Setup.exe", true},
