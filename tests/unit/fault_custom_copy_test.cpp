@@ -11,6 +11,7 @@
 #include "custom/custom_page.h"
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
+#include "tests/unit/block_bytes.h"
 #include "tests/unit/fault_recorder.h"
 #include "tests/unit/temp_dir.h"
 
@@ -31,9 +32,7 @@ std::span<const uint8_t, kMarkerSize> marker() {
 // An image with a fresh block after some filler, and filler after it.
 std::string image_bytes() {
   std::string image(3000, 'x');
-  std::string block = kMarker;
-  for (int i = 0; i < 13; ++i) block += "0123456789";
-  block += '\0';
+  const std::string block = test::fresh_block_text();
   image.replace(700, block.size(), block);
   return image;
 }

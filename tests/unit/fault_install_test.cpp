@@ -12,6 +12,7 @@
 
 #include "product/exit_codes.h"
 #include "shell/location_page.h"
+#include "tests/unit/block_bytes.h"
 #include "tests/unit/fault_recorder.h"
 #include "tests/unit/install_run_fixture.h"
 
@@ -55,10 +56,9 @@ std::vector<uint8_t> payload_archive() {
 // A customized block (lock mode 1, server "srv01", no documentation path), so
 // that registration sets and deletes values of its own.
 std::array<uint8_t, kBlockSize> customized_block() {
-  std::array<uint8_t, kBlockSize> block{};
-  const std::string front = std::string("\x01srv01\0\0", 8) + "89SERVERNAMEHEREXXXXXX";
+  std::array<uint8_t, kBlockSize> block = test::fresh_block();
+  const std::string front("\x01srv01\0\0", 8);  // mode byte, server, empty path
   std::copy(front.begin(), front.end(), block.begin());
-  for (size_t i = front.size(); i + 1 < kBlockSize; ++i) block[i] = '0' + (i - front.size()) % 10;
   return block;
 }
 
