@@ -31,9 +31,14 @@ for group in "$here"/test_*.sh; do
   bash "$group" | tee "$group_out"
   rc=${PIPESTATUS[0]}
   cat "$group_out" >>"$results"
-  # A group that breaks before reporting must not pass unnoticed.
+  # A group that breaks before reporting must not pass unnoticed, nor one
+  # that ends early (a guard, an exit 0) without running its scenarios.
+  name=$(basename "$group" .sh)
   if [ "$rc" -ne 0 ] && ! grep -q '^FAIL ' "$group_out"; then
-    echo "FAIL $(basename "$group") (exited $rc without a result)" | tee -a "$results"
+    echo "FAIL $name (exited $rc without a result)" | tee -a "$results"
+  elif ! grep -Eq "^SUMMARY ${name#test_}: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$" "$group_out" ||
+       ! grep -Eq '^(PASS|FAIL|SKIP) ' "$group_out"; then
+    echo "FAIL $name (ended without running its scenarios)" | tee -a "$results"
   fi
 done
 rm -f "$group_out"
