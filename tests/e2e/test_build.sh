@@ -41,7 +41,9 @@ scenario_make_installer_packs_the_users_tree_and_licence() {
   printf 'MZ own client' >tree/TVMGR.exe
   licence_file licence.txt 'Our own licence\r\n\r\nLast line\r\n'
   # Whatever happens, build/win32 goes back to the sample payload.
-  trap '(cd "$TV_ROOT" && bash scripts/build.sh >/dev/null 2>&1)' EXIT
+  restore_sample_build() { (cd "$TV_ROOT" && bash scripts/build.sh >/dev/null 2>&1); }
+  trap restore_sample_build EXIT
+  trap 'restore_sample_build; exit 143' TERM
   make -C "$TV_ROOT" installer PAYLOAD="$PWD/tree" LICENSE="$PWD/licence.txt" >make.log 2>&1 ||
     tv_fail "make installer failed: $(tail -n 20 make.log)"
   wrestool -x --raw --type=501 --name=501 "$TV_SETUP" >licence.out
