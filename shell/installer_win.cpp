@@ -76,7 +76,7 @@ int run_installer(HINSTANCE instance, Environment& environment) {
     case FirstStep::kEnd:
       return plan.exit_code;
     case FirstStep::kUninstall:
-      return run_uninstall();
+      return run_uninstall(plan.silent);
     case FirstStep::kCustomPage:
       create_page(L"CustomBox", release::kCustomTitle);
       return message_loop();

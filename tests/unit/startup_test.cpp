@@ -43,6 +43,39 @@ TEST(DecideOption, EmbeddedNulEndsTheTail) {
   EXPECT_EQ(decide_option(std::string_view("/nocheck\0x", 10)), Option::kNoCheck);
 }
 
+// The silent uninstall is /uninstall with a further " /q"; every other tail
+// keeps its meaning, and the option decided stays /uninstall.
+TEST(SilentUninstall, Table) {
+  const struct {
+    std::string_view tail;
+    bool silent;
+  } kCases[] = {
+      {"/uninstall /q", true},
+      {"/UNINSTALL /Q", true},
+      {"/uninstall /quiet", true},
+      {"/uninstall  /q", true},
+      {"/uninstall /x /q", true},
+      {"/uninstallnow /q", true},
+      {"/uninstall", false},
+      {"/uninstall ", false},
+      {"/uninstall /", false},
+      {"/uninstall/q", false},
+      {"/uninstall\t/q", false},
+      {"/uninstall q", false},
+      {"/q /uninstall", false},
+      {"/uninstal /q", false},
+      {"/custom /uninstall /q", false},
+      {" /uninstall /q", false},
+      {std::string_view("/uninstall\0 /q", 14), false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(is_silent_uninstall(c.tail), c.silent) << '"' << c.tail << '"';
+    if (c.silent) {
+      EXPECT_EQ(decide_option(c.tail), Option::kUninstall);
+    }
+  }
+}
+
 TEST(CommandLineTail, SkipsTheProgramAndItsBlanks) {
   EXPECT_EQ(command_line_tail("tvsetup.exe /q"), "/q");
   EXPECT_EQ(command_line_tail("\"C:\\Setup Files\\tvsetup.exe\"   /custom"), "/custom");
@@ -126,6 +159,7 @@ struct PlanCase {
   FirstStep step;
   bool quiet;
   bool no_check;
+  bool silent = false;
 };
 
 // Every option that asks about rights, with where it goes once allowed on.
@@ -138,12 +172,15 @@ constexpr PlanCase kAskingOptions[] = {
     {"/quiet", FirstStep::kLicencePage, true, false},
     {"/uninstall", FirstStep::kUninstall, false, false},
     {"/uninstallnow", FirstStep::kUninstall, false, false},
+    {"/uninstall /q", FirstStep::kUninstall, false, false, true},
+    {"/UNINSTALL /quiet", FirstStep::kUninstall, false, false, true},
 };
 
 void expect_goes_on(const StartupPlan& plan, const PlanCase& c) {
   EXPECT_EQ(plan.step, c.step) << c.tail;
   EXPECT_EQ(plan.quiet, c.quiet) << c.tail;
   EXPECT_EQ(plan.no_check, c.no_check) << c.tail;
+  EXPECT_EQ(plan.silent, c.silent) << c.tail;
 }
 
 TEST(PlanStartup, AdministratorsAreNeverAsked) {

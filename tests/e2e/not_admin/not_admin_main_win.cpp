@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/win32/win32_platform.h"
+#include "product/release.h"
 #include "shell/installer_win.h"
 
 namespace {
@@ -20,6 +21,11 @@ class NotAnAdministrator : public tv::Win32Environment {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // The same run log as the shipped entry point writes.
+  tv::process_log().begin(tv::local_time(), tv::release::kTitleWithVersion,
+                          reinterpret_cast<const char16_t*>(GetCommandLineW()));
   NotAnAdministrator environment;
-  return tv::run_installer(instance, environment);
+  const int exit_code = tv::run_installer(instance, environment);
+  tv::process_log().end(exit_code);
+  return exit_code;
 }
