@@ -149,22 +149,20 @@ TEST(CustomCopyFaultSweep, EveryFileCall) {
       {FileOp::kWrite, win_error::kDiskFull, false},
       {FileOp::kWrite, 0, true},
   };
-  int points = 0;
-  for (const Kind& kind : kKinds) {
-    ASSERT_GT(clean.count(kind.op), 0) << op_name(kind.op);
-    for (int n = 1; n <= clean.count(kind.op); ++n) {
-      Copy c;
-      const auto before = listing(c.root_);
-      CallRecorder recorder;
-      const FileFault fault{kind.op, n, kind.code, kind.short_write};
-      recorder.attach(c.files, fault);
-      const CopyResult result = c.run();
-      SCOPED_TRACE(describe(fault, recorder.failed_file));
-      ASSERT_TRUE(recorder.failed_file);
-      check(c, expect(*recorder.failed_file, kind.code), result, before);
-      ++points;
-    }
-  }
+  for (const Kind& kind : kKinds) ASSERT_GT(clean.count(kind.op), 0) << op_name(kind.op);
+  const int points = for_each_failure_point(
+      clean, kKinds, [](const Kind& kind) { return kind.op; },
+      [&](const Kind& kind, int n) {
+        Copy c;
+        const auto before = listing(c.root_);
+        CallRecorder recorder;
+        const FileFault fault{kind.op, n, kind.code, kind.short_write};
+        recorder.attach(c.files, fault);
+        const CopyResult result = c.run();
+        SCOPED_TRACE(describe(fault, recorder.failed_file));
+        ASSERT_TRUE(recorder.failed_file);
+        check(c, expect(*recorder.failed_file, kind.code), result, before);
+      });
   RecordProperty("failure_points", points);
 }
 

@@ -147,6 +147,18 @@ inline std::string describe(const RegFault& f, const std::optional<RegCall>& hit
   return s;
 }
 
+// The loop every fault sweep shares: each kind of failure at each call of
+// its kind that the clean run made (the 1st, the 2nd, ...), one fresh run
+// checked by one(kind, n); op_of(kind) names the call. Returns the number of
+// failure points run.
+template <typename Kind, size_t N, typename OpOf, typename One>
+int for_each_failure_point(const CallRecorder& clean, const Kind (&kinds)[N], OpOf op_of, One one) {
+  int points = 0;
+  for (const Kind& kind : kinds)
+    for (int n = 1; n <= clean.count(op_of(kind)); ++n, ++points) one(kind, n);
+  return points;
+}
+
 // Every entry under a root with its kind and content (see tree_listing.h).
 inline std::map<std::string, std::string> listing(const std::filesystem::path& root) {
   return tree_listing(root);
