@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "custom/block_text.h"
 #include "custom/custom_copy.h"
 #include "custom/custom_page.h"
 #include "platform/text.h"
@@ -107,15 +109,21 @@ int run_customize(int argc, char** argv) {
   const std::optional<Arguments> args = parse(argc, argv, &error);
   if (!args) return usage(error);
 
+  // The arguments are UTF-8; the block holds Latin-1, as the page converts.
+  for (const auto& [option, text] : {std::pair{"--doc", args->documentation}, std::pair{"--server", args->server}})
+    if (text && to_utf8(from_utf8(*text)) != *text)
+      return fail(kExitUsage, std::string(option) + " is not valid UTF-8 text");
+  const std::u16string documentation = from_utf8(args->documentation.value_or(""));
+  const std::u16string server = from_utf8(args->server.value_or(""));
+
   // The page's checks, in the page's order and with its texts.
-  if (const auto refusal =
-          check_customization(args->documentation.has_value(), args->documentation.value_or(""),
-                              args->server.has_value(), args->server.value_or("")))
+  if (const auto refusal = check_customization(args->documentation.has_value(), documentation,
+                                               args->server.has_value(), server))
     return fail(kExitUsage, to_utf8(refusal->text));
 
   Customization choices;
-  choices.server = args->server.value_or("");
-  choices.documentation = args->documentation.value_or("");
+  choices.server = to_block_bytes(server);
+  choices.documentation = to_block_bytes(documentation);
   choices.lock_mode = static_cast<uint8_t>(args->lock.value_or("0")[0] - '0');
 
   std::vector<uint8_t> image;
