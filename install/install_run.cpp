@@ -49,17 +49,9 @@ constexpr std::u16string_view kShortcutDescription = u"Shortcut to tvmgr.exe";
 // The working directory of the shortcut is its target cut by this many characters.
 constexpr size_t kShortcutTrim = 10;
 
+// Every path of the run is formed as tvpack checks it before a release ships.
 std::u16string join(std::u16string_view directory, std::u16string_view name) {
-  std::u16string path(directory);
-  path += u'\\';
-  path += name;
-  return path;
-}
-
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-void drop_one_separator(std::u16string* path) {
-  if (!path->empty() && is_separator(path->back())) path->pop_back();
+  return install_path(directory, name);
 }
 
 class Run {
@@ -104,17 +96,16 @@ class Run {
   // Blank and Windows-directory refusals; leaves the directory without one
   // trailing separator.
   bool accept_directory() {
-    directory_ = c_.view.directory_text();
-    if (directory_.empty()) {
+    const std::u16string text = c_.view.directory_text();
+    if (text.empty()) {
       show(kBlankText, kInvalidPathTitle, mb::kIconError);
       return false;
     }
-    std::optional<std::u16string> windows = c_.environment.variable(u"windir");
-    drop_one_separator(&directory_);
+    directory_ = install_directory_from_text(text);
+    const std::optional<std::u16string> windows = c_.environment.variable(u"windir");
     if (windows && !windows->empty()) {
       // A windir set with a trailing separator names the same directory.
-      drop_one_separator(&*windows);
-      if (ascii_iequal(directory_, *windows)) {
+      if (ascii_iequal(directory_, install_directory_from_text(*windows))) {
         show(kSystemDirectoryText, kInvalidPathTitle, mb::kIconError);
         return false;
       }

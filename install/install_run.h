@@ -6,6 +6,7 @@
 
 #include "custom/block.h"
 #include "payload/archive.h"
+#include "payload/install_paths.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -54,12 +55,6 @@ enum class RunOutcome {
   kFailed,            // "Installation Errors" shown; exit 1
   kNewerInstalled,    // registration refused; exit 2
 };
-
-// Longest image path and target path the run forms; a longer one is refused
-// at its step, never cut.
-constexpr size_t kMaxRunPath = 255;
-// Longest install directory (the directory field's limit).
-constexpr size_t kMaxInstallDirectory = 100;
 
 // The whole run, from reading the directory field to the completion message.
 // Every message goes through context.messages; nothing is rolled back. The

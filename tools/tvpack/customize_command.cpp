@@ -131,12 +131,14 @@ int run_customize(int argc, char** argv) {
     return fail(kExitFailed, "cannot read " + args->installer + ": " + error);
   const std::span<const uint8_t, kMarkerSize> marker(reinterpret_cast<const uint8_t*>(kMarker),
                                                      kMarkerSize);
-  if (!customize_image(image, marker, choices))
+  const std::optional<size_t> length = make_customized_copy(image, marker, choices);
+  if (!length)
     return fail(kExitAlreadyCustomized,
                 args->installer +
                     " has no customization block: it has already been customized (or is not a "
                     "Lexor installer) and may not be used to create another customized version");
 
+  image.resize(*length);
   const std::string output = args->output.value_or(customized_copy_path(args->installer));
   if (!write_file(output, image, &error))
     return fail(kExitFailed, "cannot write " + output + ": " + error);
