@@ -1,6 +1,8 @@
 # Windows build: tvsetup.exe, the sample client TVMGR.exe, and the programs the
 # end-to-end tests run under Wine (the driver and the contract tests).
-set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s)
+# --no-insert-timestamp: the link time is not written into the image (its
+# TimeDateStamp stays 0), so the same commit links to the same bytes.
+set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
 
 file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp

@@ -57,8 +57,10 @@ TEST(InstallCheck, FirstRecordTheRunWouldStopAt) {
        "record 2 (file \"a\\b?c\"): its name part \"b?c\" holds '?', which Windows forbids in names"},
       {"trailing dot", dir_record("docs.") + file_record("docs.\\a", "x"),
        "record 1 (directory \"docs.\"): its name part \"docs.\" ends in a dot or a space, which Windows drops"},
-      {"device name", file_record("aux.txt", "x"),
-       "record 1 (file \"aux.txt\"): its name part \"aux.txt\" is a name Windows reserves for a device"},
+      // The run's own walk already refuses device names as corrupt.
+      {"device name", file_record("aux.txt", "x"), "corrupt record at offset 5"},
+      {"control character", file_record("a\tb", "x"),
+       "record 1 (file \"a\tb\"): its name part \"a\tb\" holds a control character, which Windows forbids in names"},
       {"corrupt", file_record("f", "x") + std::string(1, '\2'), "corrupt record at offset 15"},
   };
   for (const auto& c : kCases) {

@@ -13,6 +13,7 @@
 #include "custom/custom_copy.h"
 #include "custom/custom_page.h"
 #include "platform/text.h"
+#include "tools/tvpack/signing.h"
 
 namespace tv::tvpack {
 
@@ -33,6 +34,7 @@ struct Arguments {
   std::optional<std::string> lock;
   std::optional<std::string> documentation;
   std::optional<std::string> output;
+  std::optional<std::string> sign_cert, sign_key, sign_pkcs12, sign_pass_file, timestamp;
 };
 
 int fail(int code, const std::string& text) {
@@ -46,6 +48,11 @@ int usage(const std::string& why) {
                               "[--doc PATH] [-o OUT])");
 }
 
+SignOptions sign_options(const Arguments& a) {
+  return {a.sign_cert.value_or(""), a.sign_key.value_or(""), a.sign_pkcs12.value_or(""),
+          a.sign_pass_file.value_or(""), a.timestamp.value_or("")};
+}
+
 // Parses the words after "customize"; nullopt with *error on a bad one.
 std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
   Arguments args;
@@ -55,6 +62,11 @@ std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
                                        : word == "--lock" ? &args.lock
                                        : word == "--doc"  ? &args.documentation
                                        : word == "-o"     ? &args.output
+                                       : word == "--sign-cert"      ? &args.sign_cert
+                                       : word == "--sign-key"       ? &args.sign_key
+                                       : word == "--sign-pkcs12"    ? &args.sign_pkcs12
+                                       : word == "--sign-pass-file" ? &args.sign_pass_file
+                                       : word == "--timestamp"      ? &args.timestamp
                                                           : nullptr;
     if (slot == nullptr) {
       if (!word.empty() && word[0] == '-') return *error = "unknown option " + word, std::nullopt;
@@ -67,6 +79,9 @@ std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
     *slot = std::string(argv[++i]);
   }
   if (args.installer.empty()) return *error = "no installer given", std::nullopt;
+  const SignOptions signing = sign_options(args);
+  if ((signing.any() || args.sign_pass_file || args.timestamp))
+    if (std::string why = sign_options_problem(signing); !why.empty()) return *error = why, std::nullopt;
   if (args.lock && !args.server) return *error = "--lock needs --server", std::nullopt;
   if (args.lock && (args.lock->size() != 1 || (*args.lock)[0] < '0' || (*args.lock)[0] > '2'))
     return *error = "--lock takes 0, 1 or 2", std::nullopt;
@@ -142,6 +157,12 @@ int run_customize(int argc, char** argv) {
   const std::string output = args->output.value_or(customized_copy_path(args->installer));
   if (!write_file(output, image, &error))
     return fail(kExitFailed, "cannot write " + output + ": " + error);
+  // Re-signed with the organisation's own key; an unsigned copy is not left
+  // where a signed one was asked for.
+  if (const SignOptions signing = sign_options(*args); signing.any() && !sign_file(signing, output, output, &error)) {
+    std::remove(output.c_str());
+    return fail(kExitFailed, "cannot sign " + output + ": " + error);
+  }
   std::printf("%s\n", output.c_str());
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "tools/tvpack/customize_command.h"
 #include "tools/tvpack/extract.h"
 #include "tools/tvpack/report.h"
+#include "tools/tvpack/signing.h"
 #include "tools/tvpack/pack.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr char kHelp[] =
     "  verify FILE [--install-dir DIR]    check FILE's sum and that it will install\n"
     "  extract FILE DIR                   write the tree of FILE under DIR\n"
     "  customize INSTALLER ...            write a customized copy of an installer\n"
+    "  sign INSTALLER KEY... [-o OUT]     sign an installer (Authenticode, SHA-256)\n"
     "FILE is a payload archive or an installer carrying one as resource 500 of type 500.\n"
     "Exit status: 0 on success, 1 when the work fails, 2 on bad arguments,\n"
     "4 (customize) when the installer has no customization block.\n";
@@ -48,6 +50,8 @@ constexpr CommandHelp kCommandHelp[] = {
      "usage: tvpack list FILE\n"
      "Prints one line per record (\"dir  NAME\" or \"file SIZE NAME\", names in UTF-8)\n"
      "and a summary.\n"
+     "For an installer, a line says whether it is signed, by whom, and whether the\n"
+     "signature still matches its bytes.\n"
      "Exit status: 0 listed; 1 FILE cannot be read or holds a corrupt record;\n"
      "2 bad arguments.\n"},
     {"verify",
@@ -56,9 +60,11 @@ constexpr CommandHelp kCommandHelp[] = {
      "installation run does into a fresh DIR (default C:\\Program Files\\Tavrine\\):\n"
      "directory order, Windows' names, the installer's path limits (100 characters\n"
      "for DIR, 255 for each record's path), the uninstaller copy tvsetup.exe.\n"
-     "Exit status: 0 the sum matches and every record would install; 1 FILE cannot be\n"
-     "read, the sums differ, a record is corrupt, or a record would fail (named on\n"
-     "stderr); 2 bad arguments.\n"},
+     "For an installer, a line says whether it is signed, by whom, and whether the\n"
+     "signature still matches its bytes.\n"
+     "Exit status: 0 the sum matches, every record would install and a signature\n"
+     "matches; 1 FILE cannot be read, the sums differ, a record is corrupt, a record\n"
+     "would fail (named on stderr) or the signature does not match; 2 bad arguments.\n"},
     {"extract",
      "usage: tvpack extract FILE DIR\n"
      "Checks the sum and every record first, then writes the tree of FILE under DIR\n"
@@ -71,9 +77,19 @@ constexpr CommandHelp kCommandHelp[] = {
      "OUT defaults to INSTALLER with .exe replaced by -custom.exe. NAME and PATH are\n"
      "UTF-8 and may hold only Latin-1 characters, at most 78 each. --lock 0 lets\n"
      "users change the server, 1 shows it locked, 2 hides it (default 0).\n"
-     "Exit status: 0 written; 1 INSTALLER cannot be read or OUT written (no partial\n"
-     "copy is left); 2 bad arguments or a choice the page would refuse; 4 INSTALLER\n"
+     "A signed INSTALLER's copy drops the signature (which no longer matches); with\n"
+     "--sign-cert C --sign-key K or --sign-pkcs12 P [--sign-pass-file F]\n"
+     "[--timestamp URL] the copy is signed again with that key (see tvpack sign).\n"
+     "Exit status: 0 written; 1 INSTALLER cannot be read or OUT written or signed (no\n"
+     "partial copy is left); 2 bad arguments or a choice the page would refuse; 4 INSTALLER\n"
      "has no customization block (already customized, or not a Lexor installer).\n"},
+    {"sign",
+     "usage: tvpack sign INSTALLER (--cert C --key K | --pkcs12 P) [--pass-file F]\n"
+     "                  [--timestamp URL] [-o OUT]\n"
+     "Signs INSTALLER with Authenticode, SHA-256, through osslsigncode: C and K are PEM\n"
+     "files, P a PKCS#12 file; F holds the key's password; URL is an RFC 3161\n"
+     "time-stamp server. OUT defaults to INSTALLER itself, replaced only on success.\n"
+     "Exit status: 0 signed; 1 signing failed (OUT is left as it was); 2 bad arguments.\n"},
 };
 
 bool asks_for_help(const std::vector<std::string>& args) {
@@ -117,9 +133,42 @@ int with_archive(const std::vector<std::string>& args, size_t count, const char*
   return run(file, args);
 }
 
+// The signature line of an installer; nothing for a bare archive.
+tv::tvpack::SignatureReport report_signature(const tv::tvpack::ArchiveFile& file, const std::string& path) {
+  if (!file.from_pe()) return {};
+  const tv::tvpack::SignatureReport report = tv::tvpack::check_signature(path, file.bytes());
+  std::printf("%s\n", tv::tvpack::describe_signature(report).c_str());
+  return report;
+}
+
 int list(const tv::tvpack::ArchiveFile& file, const std::vector<std::string>& args) {
   std::string error;
-  return tv::tvpack::list_archive(file.view(), stdout, &error) ? 0 : fail(args[0] + ": " + error);
+  if (!tv::tvpack::list_archive(file.view(), stdout, &error)) return fail(args[0] + ": " + error);
+  report_signature(file, args[0]);
+  return 0;
+}
+
+int sign(const std::vector<std::string>& args) {
+  tv::tvpack::SignOptions options;
+  std::string installer, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string* slot = args[i] == "--cert"        ? &options.cert
+                        : args[i] == "--key"       ? &options.key
+                        : args[i] == "--pkcs12"    ? &options.pkcs12
+                        : args[i] == "--pass-file" ? &options.pass_file
+                        : args[i] == "--timestamp" ? &options.timestamp_url
+                        : args[i] == "-o"          ? &out
+                                                   : nullptr;
+    if (slot && i + 1 < args.size() && slot->empty()) *slot = args[++i];
+    else if (!slot && !args[i].empty() && args[i][0] != '-' && installer.empty()) installer = args[i];
+    else return usage("sign: unexpected argument '" + args[i] + "'");
+  }
+  if (installer.empty()) return usage("sign: no installer given");
+  if (std::string why = tv::tvpack::sign_options_problem(options); !why.empty()) return usage("sign: " + why);
+  std::string error;
+  if (!tv::tvpack::sign_file(options, installer, out.empty() ? installer : out, &error))
+    return fail("sign: " + installer + ": " + error);
+  return 0;
 }
 
 // verify FILE [--install-dir DIR]: the directory option is taken out first.
@@ -136,8 +185,12 @@ int verify(std::vector<std::string> args) {
   }
   return with_archive(args, 1, "verify", [&](const tv::tvpack::ArchiveFile& file, const std::vector<std::string>& a) {
     std::string error;
-    return tv::tvpack::verify_archive_file(file.view(), stdout, &error, nullptr, directory) ? 0
-                                                                                          : fail(a[0] + ": " + error);
+    if (!tv::tvpack::verify_archive_file(file.view(), stdout, &error, nullptr, directory))
+      return fail(a[0] + ": " + error);
+    const tv::tvpack::SignatureReport signature = report_signature(file, a[0]);
+    if (signature.checked && !signature.matches)
+      return fail(a[0] + ": the signature does not match the image's bytes");
+    return 0;
   });
 }
 
@@ -164,6 +217,7 @@ int main(int argc, char** argv) {
   }
   if (command == "customize") return tv::tvpack::run_customize(argc - 2, argv + 2);
   if (command == "pack") return pack(args);
+  if (command == "sign") return sign(args);
   if (command == "list") return with_archive(args, 1, "list", list);
   if (command == "verify") return verify(args);
   if (command == "extract") return with_archive(args, 2, "extract", extract);

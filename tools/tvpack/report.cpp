@@ -54,7 +54,8 @@ bool list_archive(ArchiveView archive, std::FILE* out, std::string* error) {
   return ok;
 }
 
-bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error, VerifyReport* report) {
+bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error, VerifyReport* report,
+                         std::u16string_view install_directory) {
   if (archive.size < kArchiveHeaderSize) return *error = "too short to be an archive", false;
   VerifyReport r;
   r.stored_sum = stored_sum(archive);
