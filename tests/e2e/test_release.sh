@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Release engineering under Wine: the customization page converts typed text
 # to the installer's 8-bit characters (Latin-1) exactly as `tvpack customize`
-# converts its UTF-8 arguments, and refuses a character it cannot carry.
+# converts its UTF-8 arguments, and refuses a character it cannot carry; the
+# page's copy of a signed installer is the same plain unsigned file as
+# tvpack's, and it installs.
 source "$(dirname "$0")/lib.sh"
 
 SERVER_FIELD='1#2'
@@ -64,6 +66,40 @@ click CustomBox 2
 expect-exit 0
 EOF2
   if [ -e "$(tv_c 'C:\tv\tvsetup-custom.exe')" ]; then tv_fail "a refused Next wrote a copy"; fi
+}
+
+# Signs the scenario's C:\tv\tvsetup.exe in place with a throwaway key.
+sign_installer() {
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Lexor Release Test' \
+    -keyout "$TV_SCENARIO_DIR/key.pem" -out "$TV_SCENARIO_DIR/cert.pem" 2>/dev/null
+  "$TV_TVPACK" sign "$(tv_c 'C:\tv\tvsetup.exe')" --cert "$TV_SCENARIO_DIR/cert.pem" --key "$TV_SCENARIO_DIR/key.pem"
+  "$TV_TVPACK" verify "$(tv_c 'C:\tv\tvsetup.exe')" | grep -qx 'signature: signed by /CN=Lexor Release Test, matches its bytes' ||
+    tv_fail "the installer is not signed"
+}
+
+scenario_signed_installer_copy_is_unsigned_and_installs() {
+  tv_prefix
+  sign_installer
+  tv_drive <<EOF2
+start 'C:\tv\tvsetup.exe /custom'
+wait-window CustomBox
+check CustomBox 10
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED" 1
+expect-exit 0
+EOF2
+  expect_same_as_tvpack --server srv01
+  local copy
+  copy=$(tv_c 'C:\tv\tvsetup-custom.exe')
+  "$TV_TVPACK" verify "$copy" >"$TV_SCENARIO_DIR/verify.txt"
+  grep -qx 'signature: none' "$TV_SCENARIO_DIR/verify.txt" || tv_fail "the copy still carries a signature"
+  [ "$(stat -c %s "$copy")" -lt "$(stat -c %s "$(tv_c 'C:\tv\tvsetup.exe')")" ] || tv_fail "the copy kept the table"
+  tv_drive <<'EOF2'
+start 'C:\tv\tvsetup-custom.exe /q'
+expect-exit 0 90
+EOF2
+  tv_assert_eq 'srv01' "$(tv_reg_value "$VERSION_KEY" ServerDefault)" "ServerDefault"
 }
 
 tv_main "$@"
