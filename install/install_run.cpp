@@ -54,26 +54,62 @@ std::u16string join(std::u16string_view directory, std::u16string_view name) {
   return install_path(directory, name);
 }
 
+// The bytes of the payload's files, as the installed-programs list counts them.
+uint64_t payload_bytes(ArchiveView archive) {
+  uint64_t bytes = 0;
+  walk_archive(archive, [&](const ArchiveRecord& record) {
+    if (record.kind == ArchiveRecord::Kind::kFile) bytes += record.data_size;
+    return true;
+  });
+  return bytes;
+}
+
+// Whole KiB, rounded up; a size past what a REG_DWORD holds stays at its top.
+uint32_t size_in_kib(uint64_t bytes) {
+  const uint64_t kib = (bytes + 1023) / 1024;
+  return kib > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kib);
+}
+
+std::u16string registration_outcome(int result) {
+  switch (result) {
+    case kRegistered: return u"registered (0)";
+    case kNewerReleasePresent: return u"a newer release is registered (5)";
+    case kRegistryFailure: return u"registry failure (10)";
+  }
+  return decimal(result);
+}
+
 class Run {
  public:
   Run(InstallContext& context, InstallProgress& progress) : c_(context), p_(progress) {}
 
   RunOutcome execute() {
     if (!accept_directory()) return RunOutcome::kDirectoryRefused;
+    note(u"install directory: " + directory_);
     c_.view.disable_buttons();
     p_.install_state = 1;
     c_.view.repaint();
     if (!verify()) return fail_with(kCorruptText, kCorruptTitle);
+    note(u"verify: the archive is whole (" + decimal(c_.archive.size) + u" bytes)");
     p_.install_state = 2;
     if (!create_install_directory()) return fail_with(kNoDirectoryText, kNoDirectoryTitle, mb::kOk);
+    note(u"directory: " + directory_ + u" is there");
     c_.view.repaint();
-    copy_uninstaller();
+    const bool uninstaller_whole = copy_uninstaller();
     if (!c_.no_check && previous_installation(c_.registry)) p_.upgrade = true;
+    note(c_.no_check ? u"previous installation: not looked for"
+                     : p_.upgrade ? u"previous installation: found" : u"previous installation: none");
     const int registered = register_this_release();
     if (registered == kRegistryFailure) return failed();
     if (registered != kRegistered) return RunOutcome::kNewerInstalled;
     if (c_.archive.size > kArchiveHeaderSize && !extract()) return RunOutcome::kFailed;
+    note(u"files written: " + decimal(files_written_));
     if (!c_.quiet) show(kCompleteText, kCompleteTitle, mb::kIconWarning);
+    if (!uninstaller_whole) {
+      note(u"installation complete without its uninstaller copy: it cannot be removed with its "
+           u"uninstall command");
+      return RunOutcome::kUninstallerMissing;
+    }
     return RunOutcome::kCompleted;
   }
 
@@ -81,6 +117,8 @@ class Run {
   int show(std::u16string_view text, std::u16string_view title, uint32_t style) {
     return c_.messages.show(text, title, style);
   }
+
+  void note(std::u16string_view line) { c_.messages.note(line); }
 
   RunOutcome failed() {
     show(kErrorsText, kErrorsTitle, mb::kIconError);
@@ -129,52 +167,72 @@ class Run {
     return c_.files.create_directory_tree(directory_) == win_error::kSuccess;
   }
 
-  // The running image copied whole as the uninstaller; no outcome stops the run.
-  void copy_uninstaller() {
+  // The running image copied whole as the uninstaller; no outcome stops the
+  // run. True when the copy was written whole; otherwise the log says why.
+  bool copy_uninstaller() {
     const std::u16string image = c_.environment.module_path();
     FileHandle source;
     if (image.empty() || image.size() > kMaxRunPath ||
         c_.files.open_for_read(image, &source) != win_error::kSuccess) {
       show(std::u16string(kOpenSourceText) + image, kOpenErrorTitle, mb::kIconError);
-      return;
+      return uninstaller_missing(u"the running image " + image + u" cannot be opened");
     }
-    copy_from(source);
+    const bool whole = copy_from(source);
     c_.files.close(source);
+    if (whole) note(u"uninstaller copy: written whole (" + decimal(uninstaller_bytes_) + u" bytes)");
+    return whole;
   }
 
-  void copy_from(FileHandle source) {
+  bool uninstaller_missing(std::u16string_view why) {
+    note(u"uninstaller copy: not written: " + std::u16string(why));
+    return false;
+  }
+
+  bool copy_from(FileHandle source) {
     uint64_t size = 0;
-    if (c_.files.file_size(source, &size) != 0 || size == 0 || size > UINT32_MAX) return;
+    if (c_.files.file_size(source, &size) != 0) return uninstaller_missing(u"its size is unknown");
+    if (size == 0 || size > UINT32_MAX)
+      return uninstaller_missing(u"the running image is empty or 4 GiB or larger");
     const uint32_t length = static_cast<uint32_t>(size);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
     if (!buffer) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
-      return;
+      return uninstaller_missing(u"no memory for the copy");
     }
     uint32_t got = 0;
     // A short read would copy a partly filled buffer: treated as unreadable.
-    if (c_.files.read(source, buffer.get(), length, &got) != 0 || got != length) return;
-    write_uninstaller(buffer.get(), length);
+    if (c_.files.read(source, buffer.get(), length, &got) != 0 || got != length)
+      return uninstaller_missing(u"the running image cannot be read");
+    return write_uninstaller(buffer.get(), length);
   }
 
-  void write_uninstaller(const uint8_t* data, uint32_t length) {
+  bool write_uninstaller(const uint8_t* data, uint32_t length) {
     const std::u16string path = join(directory_, u"tvsetup.exe");
     FileHandle copy;
-    if (c_.files.create_always(path, share::kRead, &copy) != win_error::kSuccess) {
+    if (uint32_t e = c_.files.create_always(path, share::kRead, &copy)) {
       show(std::u16string(kOpenUninstallerText) + path, kOpenErrorTitle, mb::kIconError);
-      return;
+      return uninstaller_missing(path + u" cannot be created, error " + decimal(e));
     }
     uint32_t put = 0;
     const uint32_t result = c_.files.write(copy, data, length, &put);
     c_.files.close(copy);
-    if (result != 0 || put != length)
+    if (result != 0 || put != length) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
+      // A short write that reports no error is what a full disk does.
+      const uint32_t error = result != 0 ? result : win_error::kDiskFull;
+      return uninstaller_missing(path + u" cannot be written, error " + decimal(error));
+    }
+    uninstaller_bytes_ = length;
+    return true;
   }
 
   int register_this_release() {
     p_.target_path = join(directory_, u"tvmgr.exe");
-    const RegistrationInput input{directory_, p_.target_path, c_.block};
-    return register_release(c_.registry, c_.registration_messages, input);
+    const RegistrationInput input{directory_, p_.target_path, c_.block,
+                                  size_in_kib(payload_bytes(c_.archive) + uninstaller_bytes_)};
+    const int result = register_release(c_.registry, c_.registration_messages, input);
+    note(u"registration: " + registration_outcome(result));
+    return result;
   }
 
   // Walks the records; false once a failure has been reported.
@@ -212,6 +270,7 @@ class Run {
                 kFileErrorTitle);
       return false;
     }
+    ++files_written_;
     if (ascii_iends_with(p_.target_path, u"EXE")) make_shortcut();
     return true;
   }
@@ -243,11 +302,14 @@ class Run {
     spec.working_directory = p_.target_path;
     spec.description = kShortcutDescription;
     c_.shortcuts.save(spec);
+    note(u"shortcut: " + spec.link_path + u" to " + spec.target);
   }
 
   InstallContext& c_;
   InstallProgress& p_;
   std::u16string directory_;
+  uint32_t uninstaller_bytes_ = 0;  // of a copy written whole
+  uint32_t files_written_ = 0;
 };
 
 }  // namespace
