@@ -1,6 +1,8 @@
 # Windows build: tvsetup.exe, the sample client TVMGR.exe, and the programs the
 # end-to-end tests run under Wine (the driver and the contract tests).
-set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s)
+# --no-insert-timestamp: the link time is not written into the image (its
+# TimeDateStamp stays 0), so the same commit links to the same bytes.
+set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
 
 file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp
@@ -11,13 +13,13 @@ file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
 list(FILTER TV_WIN_SOURCES EXCLUDE REGEX "main_win\\.cpp$")
 add_library(tvwin STATIC ${TV_WIN_SOURCES})
 target_link_libraries(tvwin PUBLIC tvlogic)
-target_compile_options(tvwin PRIVATE ${TV_WARNINGS})
+target_compile_options(tvwin PRIVATE ${TV_WARNINGS} ${TV_REPRODUCIBLE})
 target_compile_definitions(tvwin PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # --- the sample client, packed into the default payload ---------------------
 add_executable(tvmgr WIN32 ${CMAKE_SOURCE_DIR}/resources/tvmgr/tvmgr_main.cpp)
 set_target_properties(tvmgr PROPERTIES OUTPUT_NAME TVMGR)
-target_compile_options(tvmgr PRIVATE ${TV_WARNINGS})
+target_compile_options(tvmgr PRIVATE ${TV_WARNINGS} ${TV_REPRODUCIBLE})
 target_compile_definitions(tvmgr PRIVATE UNICODE _UNICODE)
 target_link_options(tvmgr PRIVATE ${TV_WIN_LINK})
 
@@ -62,7 +64,7 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/tvsetup.rc PROPERTIES
 
 add_executable(tvsetup WIN32 ${CMAKE_SOURCE_DIR}/shell/main_win.cpp ${CMAKE_BINARY_DIR}/tvsetup.rc)
 target_link_libraries(tvsetup PRIVATE tvwin ole32 uuid comctl32 shell32)
-target_compile_options(tvsetup PRIVATE ${TV_WARNINGS})
+target_compile_options(tvsetup PRIVATE ${TV_WARNINGS} ${TV_REPRODUCIBLE})
 target_link_options(tvsetup PRIVATE ${TV_WIN_LINK})
 # Read the payload back out of the finished image: the resource is where the
 # installer looks for it, and its sum and records are sound.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "custom/custom_page.h"
+#include "custom/pe_certificate.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
 
@@ -104,6 +105,18 @@ bool customize_image(std::span<uint8_t> image, std::span<const uint8_t, kMarkerS
   return true;
 }
 
+std::optional<size_t> make_customized_copy(std::span<uint8_t> image,
+                                           std::span<const uint8_t, kMarkerSize> marker,
+                                           const Customization& choices) {
+  // The block is looked for only before a certificate table.
+  const std::optional<PeLayout> layout = pe_layout(image);
+  std::span<uint8_t> searched = image;
+  if (layout && layout->table_offset != 0 && layout->table_offset <= image.size())
+    searched = image.first(layout->table_offset);
+  if (!customize_image(searched, marker, choices)) return std::nullopt;
+  return drop_certificate_table(image);
+}
+
 CopyResult write_customized_copy(Files& files, Messages& messages, std::u16string_view image_path,
                                  std::span<const uint8_t, kMarkerSize> marker,
                                  const Customization& choices) {
@@ -124,7 +137,10 @@ CopyResult write_customized_copy(Files& files, Messages& messages, std::u16strin
   if (no_memory)
     return failed(messages, u"Could not allocate memory to create copy", u"Customization Error");
   // An unreadable image, or one without the marker, ends without a message.
-  if (!read || !customize_image(std::span(image.get(), size), marker, choices)) return {};
+  if (!read) return {};
+  const std::optional<size_t> length = make_customized_copy(std::span(image.get(), size), marker, choices);
+  if (!length) return {};
+  size = static_cast<uint32_t>(*length);
 
   FileHandle output;
   if (files.create_always(output_path, share::kRead, &output) != 0)

@@ -4,6 +4,7 @@
 // so both write the same bytes for the same choices.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ std::string customized_copy_path(std::string_view image_path);
 // fit it (a string over 78 bytes, or holding a NUL, or a lock mode over 2).
 bool customize_image(std::span<uint8_t> image, std::span<const uint8_t, kMarkerSize> marker,
                      const Customization& choices);
+
+// The customized copy of a whole image file, in place: customize_image, then
+// a signed image's certificate table dropped (pe_certificate.h), since the
+// signature no longer matches the patched bytes. Returns the copy's length
+// (the image's own when it is not signed: then only the block's bytes
+// change), or nullopt, with image unchanged, as customize_image refuses.
+std::optional<size_t> make_customized_copy(std::span<uint8_t> image,
+                                           std::span<const uint8_t, kMarkerSize> marker,
+                                           const Customization& choices);
 
 // How the copy ended: written, or not (a message was shown, or the failure
 // is one that stays silent, such as an image without the marker).

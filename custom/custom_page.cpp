@@ -1,5 +1,6 @@
 #include "custom/custom_page.h"
 
+#include "custom/block_text.h"
 #include "platform/win_types.h"
 
 namespace tv {
@@ -25,7 +26,18 @@ constexpr uint32_t kButtonStyle = kChild | kVisible | kPushButton;
 constexpr std::u16string_view kBadDocumentation = u"Bad Documentation Path";
 constexpr std::u16string_view kBadServer = u"Bad Server Name";
 
-bool too_long(std::string_view text) { return text.size() > kMaxCustomText; }
+bool too_long(std::u16string_view text) { return text.size() > kMaxCustomText; }
+
+// A character the block cannot carry, named so the user can find it.
+std::optional<CustomRefusal> unstorable(std::u16string_view text, std::u16string_view field,
+                                        std::u16string_view title) {
+  const std::optional<char32_t> c = first_unstorable_character(text);
+  if (!c) return std::nullopt;
+  return CustomRefusal{std::u16string(u"The ") + std::u16string(field) + u" cannot hold the character " +
+                           describe_character(*c) +
+                           u": only Western European (Latin-1) characters can be stored in the installer.",
+                       title, mb::kIconError};
+}
 
 }  // namespace
 
@@ -74,8 +86,8 @@ CustomPageAction on_custom_command(uint16_t notification, uint16_t id, CustomPag
 }
 
 std::optional<CustomRefusal> check_customization(bool documentation_checked,
-                                                 std::string_view documentation,
-                                                 bool server_checked, std::string_view server) {
+                                                 std::u16string_view documentation,
+                                                 bool server_checked, std::u16string_view server) {
   if (documentation_checked) {
     if (documentation.empty())
       return CustomRefusal{
@@ -83,6 +95,7 @@ std::optional<CustomRefusal> check_customization(bool documentation_checked,
           u"specification.  You must enter the path to locate the documentation in the window "
           u"provided.",
           kBadDocumentation, mb::kIconError};
+    if (auto refusal = unstorable(documentation, u"documentation path", kBadDocumentation)) return refusal;
     if (too_long(documentation))
       return CustomRefusal{u"The documentation path must be less than 79 characters",
                            kBadDocumentation, mb::kIconError};
@@ -92,6 +105,7 @@ std::optional<CustomRefusal> check_customization(bool documentation_checked,
       return CustomRefusal{
           u"Server name or IP address must be provided when setting the default server.",
           kBadServer, mb::kIconError};
+    if (auto refusal = unstorable(server, u"server name", kBadServer)) return refusal;
     if (too_long(server))
       return CustomRefusal{u"The server name must be less than 79 characters", kBadServer,
                            mb::kIconError};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tv {
@@ -20,10 +21,9 @@ constexpr uint16_t kLockRadio0 = 100;
 constexpr uint16_t kLockRadio2 = 102;
 }  // namespace custom_id
 
-// The longest text either field may hold; the fields are read into 80 bytes,
-// so a text read at 79 bytes was typed at 79 characters or more.
+// The longest text either field may hold, in characters (one byte each in
+// the block).
 constexpr size_t kMaxCustomText = 78;
-constexpr size_t kCustomTextBuffer = 80;
 
 // One child control as CreateWindowExW takes it.
 struct ControlSpec {
@@ -77,7 +77,7 @@ CustomPageAction on_custom_command(uint16_t notification, uint16_t id, CustomPag
 
 // A refusal of Next: a message box that leaves the page open.
 struct CustomRefusal {
-  std::u16string_view text;
+  std::u16string text;
   std::u16string_view title;
   uint32_t style;
   bool operator==(const CustomRefusal&) const = default;
@@ -85,10 +85,12 @@ struct CustomRefusal {
 
 // The checks of Next, in the page's order: the documentation path (when its box
 // is checked) before the server name (when its box is checked), then that at
-// least one was chosen. Texts are the 8-bit field texts as read (a text of 79
-// bytes or more is too long). nullopt means go on with the copy.
+// least one was chosen. Texts are the fields' texts as typed; each must be
+// non-empty, hold only characters the block can carry (block_text.h) and at
+// most 78 of them. nullopt means go on with the copy, whose 8-bit texts are
+// to_block_bytes of the typed ones.
 std::optional<CustomRefusal> check_customization(bool documentation_checked,
-                                                 std::string_view documentation,
-                                                 bool server_checked, std::string_view server);
+                                                 std::u16string_view documentation,
+                                                 bool server_checked, std::u16string_view server);
 
 }  // namespace tv

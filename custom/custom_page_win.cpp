@@ -2,6 +2,7 @@
 // controls, keeps their check marks and enabled states in step with the page's
 // logic, and on an accepted Next writes the customized copy.
 #include "custom/block.h"
+#include "custom/block_text.h"
 #include "custom/custom_copy.h"
 #include "custom/custom_page.h"
 #include "custom/custom_page_win.h"
@@ -69,12 +70,15 @@ void show_state(const CustomPageState& before, const CustomPageState& after) {
   g_lock_mode = after.lock_mode;
 }
 
-// The field's text as 8-bit text in the ANSI code page, at most 79 bytes.
-std::string field_text(custom_control::Role field) {
-  char text[kCustomTextBuffer] = {};
-  SendMessageA(control(field), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  text[sizeof text - 1] = '\0';
-  return std::string(text);
+// The field's whole text as typed, in UTF-16; the checks of Next decide what
+// of it the block can carry.
+std::u16string field_text(custom_control::Role field) {
+  const int length = GetWindowTextLengthW(control(field));
+  if (length <= 0) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  const int got = GetWindowTextW(control(field), reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
 }
 
 void end_page(int exit_code) {
@@ -85,16 +89,18 @@ void end_page(int exit_code) {
 void press_next(HWND page) {
   const bool documentation_checked = is_checked(kDocumentationBox);
   const bool server_checked = is_checked(kServerBox);
-  Customization choices;
-  if (documentation_checked) choices.documentation = field_text(kDocumentationField);
-  if (server_checked) choices.server = field_text(kServerField);
-  choices.lock_mode = g_lock_mode;
+  const std::u16string documentation = documentation_checked ? field_text(kDocumentationField) : u"";
+  const std::u16string server = server_checked ? field_text(kServerField) : u"";
   Win32Messages messages(page);
-  if (const auto refusal = check_customization(documentation_checked, choices.documentation,
-                                               server_checked, choices.server)) {
+  if (const auto refusal =
+          check_customization(documentation_checked, documentation, server_checked, server)) {
     messages.show(refusal->text, refusal->title, refusal->style);
     return;
   }
+  Customization choices;
+  choices.documentation = to_block_bytes(documentation);
+  choices.server = to_block_bytes(server);
+  choices.lock_mode = g_lock_mode;
   // From here every outcome ends the program.
   EnableWindow(control(kNext), FALSE);
   EnableWindow(control(kCancel), FALSE);

@@ -92,11 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[i] == 0xFF) field = &server;
     else if (data[i] != 0) field->push_back(static_cast<char>(data[i]));
   }
-  // The page reads each field into 80 bytes: at most 79 characters arrive.
-  if (documentation.size() > 79) documentation.resize(79);
-  if (server.size() > 79) server.resize(79);
-  const auto refusal = tv::check_customization(state.documentation_checked, documentation,
-                                               state.server_checked, server);
+  // Every non-zero byte widened is a character the block can carry.
+  const auto refusal = tv::check_customization(state.documentation_checked, tv::widen(documentation),
+                                               state.server_checked, tv::widen(server));
   const bool doc_bad = state.documentation_checked && (documentation.empty() || documentation.size() >= 79);
   const bool server_bad = state.server_checked && (server.empty() || server.size() >= 79);
   if (refusal) {

@@ -48,11 +48,9 @@ constexpr std::u16string_view kCompleteText =
     u"The Lexor system has been installed, click on the desktop icon to begin using it.";
 constexpr std::u16string_view kShortcutDescription = u"Shortcut to tvmgr.exe";
 
+// Every path of the run is formed as tvpack checks it before a release ships.
 std::u16string join(std::u16string_view directory, std::u16string_view name) {
-  std::u16string path(directory);
-  path += u'\\';
-  path += name;
-  return path;
+  return install_path(directory, name);
 }
 
 // The bytes of the payload's files, as the installed-programs list counts them.
@@ -78,12 +76,6 @@ std::u16string registration_outcome(int result) {
     case kRegistryFailure: return u"registry failure (10)";
   }
   return decimal(result);
-}
-
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-void drop_one_separator(std::u16string* path) {
-  if (!path->empty() && is_separator(path->back())) path->pop_back();
 }
 
 class Run {
@@ -141,18 +133,17 @@ class Run {
   // Blank and Windows-directory refusals, then every place the uninstaller
   // would refuse to empty; leaves the directory without one trailing separator.
   bool accept_directory() {
-    directory_ = c_.view.directory_text();
-    if (directory_.empty()) {
+    const std::u16string text = c_.view.directory_text();
+    if (text.empty()) {
       show(kBlankText, kInvalidPathTitle, mb::kIconError);
       return false;
     }
-    std::optional<std::u16string> windows = c_.environment.variable(u"windir");
-    const std::u16string typed = directory_;
-    drop_one_separator(&directory_);
+    const std::u16string& typed = text;
+    directory_ = install_directory_from_text(text);
+    const std::optional<std::u16string> windows = c_.environment.variable(u"windir");
     if (windows && !windows->empty()) {
       // A windir set with a trailing separator names the same directory.
-      drop_one_separator(&*windows);
-      if (ascii_iequal(directory_, *windows)) {
+      if (ascii_iequal(directory_, install_directory_from_text(*windows))) {
         show(kSystemDirectoryText, kInvalidPathTitle, mb::kIconError);
         return false;
       }

@@ -6,6 +6,7 @@
 
 #include "custom/block.h"
 #include "payload/archive.h"
+#include "payload/install_paths.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -57,12 +58,6 @@ enum class RunOutcome {
   kNewerInstalled,    // registration refused; exit 2
   kUninstallerMissing,  // completed, but the uninstaller copy was not written whole; exit 1
 };
-
-// Longest image path and target path the run forms; a longer one is refused
-// at its step, never cut.
-constexpr size_t kMaxRunPath = 255;
-// Longest install directory (the directory field's limit).
-constexpr size_t kMaxInstallDirectory = 100;
 
 // The whole run, from reading the directory field to the completion message.
 // Every message goes through context.messages, and so does a note of each

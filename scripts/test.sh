@@ -11,6 +11,9 @@ echo "== native build and tests"
 bash scripts/build.sh
 ctest --test-dir build/host --output-on-failure -j "$jobs"
 
+echo "== reproducible build: tvsetup.exe built again in another folder"
+bash tests/repro/test_reproducible.sh
+
 echo "== native tests with address and undefined-behaviour sanitizers"
 cmake --preset host-asan -G Ninja >/dev/null
 cmake --build build/host-asan -j "$jobs"

@@ -145,39 +145,70 @@ constexpr std::u16string_view kNothing =
     u"customize the install program then choose CANCEL instead.";
 
 TEST(CustomPageNext, RefusalsInOrder) {
-  const std::string s78(78, 's'), s79(79, 's'), d78(78, 'd'), d79(79, 'd');
-  const CustomRefusal doc_empty{kDocEmpty, u"Bad Documentation Path", mb::kIconError};
-  const CustomRefusal doc_long{kDocLong, u"Bad Documentation Path", mb::kIconError};
-  const CustomRefusal server_empty{kServerEmpty, u"Bad Server Name", mb::kIconError};
-  const CustomRefusal server_long{kServerLong, u"Bad Server Name", mb::kIconError};
-  const CustomRefusal nothing{kNothing, u"Customization Required", mb::kIconInformation};
+  const std::u16string s78(78, 's'), s79(79, 's'), d78(78, 'd'), d79(79, 'd');
+  // 78 characters of Latin-1 fit, though their UTF-8 form is twice as long.
+  const std::u16string e78(78, u'\u00E9');
+  const CustomRefusal doc_hook{
+      u"The documentation path cannot hold the character \"\u0159\" (U+0159): only Western "
+      u"European (Latin-1) characters can be stored in the installer.",
+      u"Bad Documentation Path", mb::kIconError};
+  const CustomRefusal server_euro{
+      u"The server name cannot hold the character \"\u20AC\" (U+20AC): only Western European "
+      u"(Latin-1) characters can be stored in the installer.",
+      u"Bad Server Name", mb::kIconError};
+  const CustomRefusal server_emoji{
+      u"The server name cannot hold the character \"\U0001F600\" (U+1F600): only Western "
+      u"European (Latin-1) characters can be stored in the installer.",
+      u"Bad Server Name", mb::kIconError};
+  const CustomRefusal doc_empty{std::u16string(kDocEmpty), u"Bad Documentation Path", mb::kIconError};
+  const CustomRefusal doc_long{std::u16string(kDocLong), u"Bad Documentation Path", mb::kIconError};
+  const CustomRefusal server_empty{std::u16string(kServerEmpty), u"Bad Server Name", mb::kIconError};
+  const CustomRefusal server_long{std::u16string(kServerLong), u"Bad Server Name", mb::kIconError};
+  const CustomRefusal nothing{std::u16string(kNothing), u"Customization Required", mb::kIconInformation};
   const struct {
     bool doc_checked;
-    std::string doc;
+    std::u16string doc;
     bool server_checked;
-    std::string server;
+    std::u16string server;
     std::optional<CustomRefusal> expected;
   } kCases[] = {
-      {false, "", false, "", nothing},
-      {true, "", true, "", doc_empty},  // the documentation path is checked first
-      {true, d79, true, "", doc_long},
-      {true, "", false, "srv01", doc_empty},
-      {true, d78, false, "", std::nullopt},
-      {true, d79, false, "", doc_long},
-      {false, "", true, "", server_empty},
-      {false, "", true, s78, std::nullopt},
-      {false, "", true, s79, server_long},
-      {true, "\\\\host\\docs", true, "", server_empty},
-      {true, "\\\\host\\docs", true, s79, server_long},
+      {false, u"", false, u"", nothing},
+      {true, u"", true, u"", doc_empty},  // the documentation path is checked first
+      {true, d79, true, u"", doc_long},
+      {true, u"", false, u"srv01", doc_empty},
+      {true, d78, false, u"", std::nullopt},
+      {true, d79, false, u"", doc_long},
+      {false, u"", true, u"", server_empty},
+      {false, u"", true, s78, std::nullopt},
+      {false, u"", true, s79, server_long},
+      {true, u"\\\\host\\docs", true, u"", server_empty},
+      {true, u"\\\\host\\docs", true, s79, server_long},
       {true, d78, true, s78, std::nullopt},
       // Text typed in a field whose box is unchecked is not looked at.
-      {false, d79, true, "srv01", std::nullopt},
-      {true, "x", false, s79, std::nullopt},
-      {true, " ", false, "", std::nullopt},
+      {false, d79, true, u"srv01", std::nullopt},
+      {true, u"x", false, s79, std::nullopt},
+      {true, u" u", false, u"", std::nullopt},
+      // Characters the block cannot carry, named; the documentation path first.
+      {true, e78, true, e78, std::nullopt},
+      {true, u"\\\\srv\\Dokumentation\\H\u00E4nde", false, u"", std::nullopt},
+      {true, u"\\\\srv\\P\u0159\u00EDru\u010Dka", true, u"\u20AC", doc_hook},
+      {true, u"docs", true, u"srv\u20AC", server_euro},
+      {false, u"", true, u"\U0001F600x", server_emoji},
+      {true, u"d", true, std::u16string(1, u'\0'), CustomRefusal{
+           u"The server name cannot hold the character \"\" (U+0000): only Western European "
+           u"(Latin-1) characters can be stored in the installer.", u"Bad Server Name", mb::kIconError}},
+      {true, std::u16string(1, u'\xD800') + u"x", false, u"", CustomRefusal{
+           u"The documentation path cannot hold the character \"\" (U+D800): only Western "
+           u"European (Latin-1) characters can be stored in the installer.", u"Bad Documentation Path", mb::kIconError}},
+      // A text that is too long and holds an unstorable character is refused for the character.
+      {false, u"", true, s79 + u"\u0159", CustomRefusal{
+           u"The server name cannot hold the character \"\u0159\" (U+0159): only Western European "
+           u"(Latin-1) characters can be stored in the installer.", u"Bad Server Name", mb::kIconError}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(check_customization(c.doc_checked, c.doc, c.server_checked, c.server), c.expected)
-        << c.doc_checked << " '" << c.doc << "' " << c.server_checked << " '" << c.server << "'";
+        << c.doc_checked << " '" << to_utf8(c.doc) << "' " << c.server_checked << " '"
+        << to_utf8(c.server) << "'";
   }
 }
 

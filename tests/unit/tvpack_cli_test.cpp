@@ -49,11 +49,30 @@ TEST(TvpackCli, ExitStatusAndOneLineErrors) {
       {"list bad.bin", 1, "", "bad.bin: corrupt record at offset 5"},
       {"extract bad.bin out2", 1, "", "corrupt record at offset 5"},
       {"pack bad -o q.bin", 1, "", "bad/a<b"},
+      // verify rehearses the installation, under the default directory or another.
+      {"verify p.bin", 0, "installs under C:\\Program Files\\Tavrine: every record", ""},
+      {"verify p.bin --install-dir 'D:\\Apps\\L\xC3\xA9xor\\'", 0, "installs under D:\\Apps\\L\xC3\xA9xor: every record", ""},
+      {"verify --install-dir '' p.bin", 1, "", "will not install under : the install directory is blank"},
+      {"verify order.bin", 1, "",
+       "order.bin: will not install under C:\\Program Files\\Tavrine: record 1 (file \"d\\f\"): its folder "
+       "\"d\" has no directory record before it (Windows error 3, the path is not found)"},
+      {"verify p.bin --install-dir", 2, "", "--install-dir needs a value"},
+      {"verify -x p.bin", 2, "", "verify: wrong number of arguments"},
+      {"list -x", 2, "", "list: unknown option -x"},
+      // Every command has its help, with its exit codes.
+      {"pack --help", 0, "Exit status: 0 written; 1", ""},
+      {"list -h", 0, "usage: tvpack list FILE", ""},
+      {"verify --help", 0, "1 FILE cannot be", ""},
+      {"extract --help", 0, "usage: tvpack extract FILE DIR", ""},
+      {"customize --help", 0, "4 INSTALLER\nhas no customization block", ""},
+      {"customize tvsetup.exe --server x --help", 0, "usage: tvpack customize", ""},
+      {"--help", 0, "4 (customize)", ""},
   };
   test::TempTree t;
   t.file("in/d/f", "hello");
   t.file("bad.bin", archive(file_record("..\\evil", "x")));
   t.file("bad/a<b", "x");
+  t.file("order.bin", archive(file_record("d\\f", "x") + dir_record("d")));
   for (const auto& c : kCases) {
     const Outcome r = tvpack(t, c.args);
     EXPECT_EQ(r.status, c.status) << c.args;

@@ -91,7 +91,10 @@ TEST_F(TvpackCustomize, WritesTheSameBytesAsThePage) {
       {{"--doc", "http://docs/", "--server", "10.0.0.1", "--lock", "2"}, {"10.0.0.1", "http://docs/", 2}},
       {{"--server", std::string(78, 's'), "--doc", std::string(78, 'd')},
        {std::string(78, 's'), std::string(78, 'd'), 0}},
-      {{"--server", "\xE9t\xE9"}, {"\xE9t\xE9", "", 0}},
+      // UTF-8 arguments become the block's Latin-1 bytes, one per character.
+      {{"--server", "\xC3\xA9t\xC3\xA9"}, {"\xE9t\xE9", "", 0}},
+      {{"--doc", "\\\\srv\\Dokumentation\\H\xC3\xA4nde"}, {"", "\\\\srv\\Dokumentation\\H\xE4nde", 0}},
+      {{"--server", "\xC3\xBF\xC2\xA0\x01", "--doc", std::string(78, 'd')}, {"\xFF\xA0\x01", std::string(78, 'd'), 0}},
   };
   for (const auto& c : kCases) {
     // The page's copy, through the shared procedure over a scratch drive.
@@ -131,6 +134,21 @@ TEST_F(TvpackCustomize, DefaultOutputNameIsThePagesName) {
   }
 }
 
+std::string repeat(const std::string& text, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+TEST_F(TvpackCustomize, SeventyEightLatin1CharactersFit) {
+  const std::string image = dir_ + "/tvsetup.exe";
+  put(image, sample_image());
+  const ToolRun run = tvpack({image, "--server", repeat("\xC3\xA9", 78)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> copy = get(dir_ + "/tvsetup-custom.exe");
+  EXPECT_EQ(std::string(copy.begin() + 2346, copy.begin() + 2346 + 79), std::string(78, '\xE9') + '\0');
+}
+
 TEST_F(TvpackCustomize, RefusalsAndFailures) {
   const std::string image = dir_ + "/tvsetup.exe";
   const struct {
@@ -155,6 +173,21 @@ TEST_F(TvpackCustomize, RefusalsAndFailures) {
        2,
        "Server name or IP address must be provided when setting the default server."},
       {{image, "--server", std::string(79, 's')}, 2, "The server name must be less than 79 characters"},
+      // Characters are counted, not UTF-8 bytes: 78 of "\xC3\xA9" fit, 79 do not.
+      {{image, "--server", "x", "--doc", repeat("\xC3\xA9", 79)}, 2,
+       "The documentation path must be less than 79 characters"},
+      // Only what the installer's 8-bit characters (Latin-1) hold goes into the block.
+      {{image, "--doc", "\\\\srv\\P\xC5\x99\xC3\xADru\xC4\x8Dka"}, 2,
+       "The documentation path cannot hold the character \"\xC5\x99\" (U+0159): only Western "
+       "European (Latin-1) characters can be stored in the installer."},
+      {{image, "--server", "srv\xE2\x82\xAC"}, 2,
+       "The server name cannot hold the character \"\xE2\x82\xAC\" (U+20AC): only Western "
+       "European (Latin-1) characters can be stored in the installer."},
+      {{image, "--server", "\xF0\x9F\x98\x80"}, 2,
+       "The server name cannot hold the character \"\xF0\x9F\x98\x80\" (U+1F600): only Western "
+       "European (Latin-1) characters can be stored in the installer."},
+      {{image, "--server", "\xE9t\xE9"}, 2, "--server is not valid UTF-8 text"},
+      {{image, "--doc", "\xC0\xAF"}, 2, "--doc is not valid UTF-8 text"},
       // Arguments.
       {{}, 2, "no installer given"},
       {{image, "--lock", "1", "--doc", "x"}, 2, "--lock needs --server"},

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "payload/archive.h"
@@ -22,6 +23,10 @@ class ArchiveFile {
   bool open(const std::string& path, std::string* error);
 
   ArchiveView view() const { return view_; }
+  // The whole file as mapped.
+  std::span<const uint8_t> bytes() const {
+    return {static_cast<const uint8_t*>(map_), map_ ? map_size_ : 0};
+  }
   bool from_pe() const { return from_pe_; }
 
  private:

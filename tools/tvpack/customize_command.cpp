@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "custom/block_text.h"
 #include "custom/custom_copy.h"
 #include "custom/custom_page.h"
 #include "platform/text.h"
+#include "tools/tvpack/signing.h"
 
 namespace tv::tvpack {
 
@@ -31,6 +34,7 @@ struct Arguments {
   std::optional<std::string> lock;
   std::optional<std::string> documentation;
   std::optional<std::string> output;
+  std::optional<std::string> sign_cert, sign_key, sign_pkcs12, sign_pass_file, timestamp;
 };
 
 int fail(int code, const std::string& text) {
@@ -44,6 +48,11 @@ int usage(const std::string& why) {
                               "[--doc PATH] [-o OUT])");
 }
 
+SignOptions sign_options(const Arguments& a) {
+  return {a.sign_cert.value_or(""), a.sign_key.value_or(""), a.sign_pkcs12.value_or(""),
+          a.sign_pass_file.value_or(""), a.timestamp.value_or("")};
+}
+
 // Parses the words after "customize"; nullopt with *error on a bad one.
 std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
   Arguments args;
@@ -53,6 +62,11 @@ std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
                                        : word == "--lock" ? &args.lock
                                        : word == "--doc"  ? &args.documentation
                                        : word == "-o"     ? &args.output
+                                       : word == "--sign-cert"      ? &args.sign_cert
+                                       : word == "--sign-key"       ? &args.sign_key
+                                       : word == "--sign-pkcs12"    ? &args.sign_pkcs12
+                                       : word == "--sign-pass-file" ? &args.sign_pass_file
+                                       : word == "--timestamp"      ? &args.timestamp
                                                           : nullptr;
     if (slot == nullptr) {
       if (!word.empty() && word[0] == '-') return *error = "unknown option " + word, std::nullopt;
@@ -65,6 +79,9 @@ std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
     *slot = std::string(argv[++i]);
   }
   if (args.installer.empty()) return *error = "no installer given", std::nullopt;
+  const SignOptions signing = sign_options(args);
+  if ((signing.any() || args.sign_pass_file || args.timestamp))
+    if (std::string why = sign_options_problem(signing); !why.empty()) return *error = why, std::nullopt;
   if (args.lock && !args.server) return *error = "--lock needs --server", std::nullopt;
   if (args.lock && (args.lock->size() != 1 || (*args.lock)[0] < '0' || (*args.lock)[0] > '2'))
     return *error = "--lock takes 0, 1 or 2", std::nullopt;
@@ -107,15 +124,21 @@ int run_customize(int argc, char** argv) {
   const std::optional<Arguments> args = parse(argc, argv, &error);
   if (!args) return usage(error);
 
+  // The arguments are UTF-8; the block holds Latin-1, as the page converts.
+  for (const auto& [option, text] : {std::pair{"--doc", args->documentation}, std::pair{"--server", args->server}})
+    if (text && to_utf8(from_utf8(*text)) != *text)
+      return fail(kExitUsage, std::string(option) + " is not valid UTF-8 text");
+  const std::u16string documentation = from_utf8(args->documentation.value_or(""));
+  const std::u16string server = from_utf8(args->server.value_or(""));
+
   // The page's checks, in the page's order and with its texts.
-  if (const auto refusal =
-          check_customization(args->documentation.has_value(), args->documentation.value_or(""),
-                              args->server.has_value(), args->server.value_or("")))
+  if (const auto refusal = check_customization(args->documentation.has_value(), documentation,
+                                               args->server.has_value(), server))
     return fail(kExitUsage, to_utf8(refusal->text));
 
   Customization choices;
-  choices.server = args->server.value_or("");
-  choices.documentation = args->documentation.value_or("");
+  choices.server = to_block_bytes(server);
+  choices.documentation = to_block_bytes(documentation);
   choices.lock_mode = static_cast<uint8_t>(args->lock.value_or("0")[0] - '0');
 
   std::vector<uint8_t> image;
@@ -123,15 +146,23 @@ int run_customize(int argc, char** argv) {
     return fail(kExitFailed, "cannot read " + args->installer + ": " + error);
   const std::span<const uint8_t, kMarkerSize> marker(reinterpret_cast<const uint8_t*>(kMarker),
                                                      kMarkerSize);
-  if (!customize_image(image, marker, choices))
+  const std::optional<size_t> length = make_customized_copy(image, marker, choices);
+  if (!length)
     return fail(kExitAlreadyCustomized,
                 args->installer +
                     " has no customization block: it has already been customized (or is not a "
                     "Lexor installer) and may not be used to create another customized version");
 
+  image.resize(*length);
   const std::string output = args->output.value_or(customized_copy_path(args->installer));
   if (!write_file(output, image, &error))
     return fail(kExitFailed, "cannot write " + output + ": " + error);
+  // Re-signed with the organisation's own key; an unsigned copy is not left
+  // where a signed one was asked for.
+  if (const SignOptions signing = sign_options(*args); signing.any() && !sign_file(signing, output, output, &error)) {
+    std::remove(output.c_str());
+    return fail(kExitFailed, "cannot sign " + output + ": " + error);
+  }
   std::printf("%s\n", output.c_str());
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "tools/tvpack/pack_names.h"
 
 #include "payload/archive_name.h"
+#include "payload/install_paths.h"
+#include "platform/text.h"
+#include "product/release.h"
 
 namespace tv::tvpack {
 
@@ -36,10 +39,11 @@ std::string component_problem(std::string_view component) {
 }
 
 std::string length_problem(std::string_view name) {
-  const size_t target = kDefaultInstallDir.size() + 1 + name.size();
-  if (target <= kMaxTargetPath) return {};
+  const size_t target =
+      install_path(install_directory_from_text(release::kDefaultInstallDirectory), widen(name)).size();
+  if (target <= kMaxRunPath) return {};
   return "would be installed at a path of " + std::to_string(target) + " characters (the limit is " +
-         std::to_string(kMaxTargetPath) + ")";
+         std::to_string(kMaxRunPath) + ")";
 }
 
 std::string fold_case(std::string_view name) {

@@ -7,10 +7,6 @@
 
 namespace tv::tvpack {
 
-// The default install directory that a packed name must fit under.
-constexpr std::string_view kDefaultInstallDir = "C:\\Program Files\\Tavrine";
-// The longest target path (install directory, "\", name) a packed name may give.
-constexpr size_t kMaxTargetPath = 255;
 
 // Converts a file name from the Linux file system (UTF-8) to the archive's
 // one byte per character. False when the name is not valid UTF-8 or holds a
@@ -21,7 +17,8 @@ bool to_archive_bytes(std::string_view utf8, std::string* out);
 // name; otherwise the reason it cannot.
 std::string component_problem(std::string_view component);
 
-// Empty when the full archive name fits kMaxTargetPath under kDefaultInstallDir.
+// Empty when the full archive name fits the installation run's path limit
+// under the default install directory.
 std::string length_problem(std::string_view name);
 
 // Folds A-Z and the Latin-1 capitals to lower case, as Windows compares names.

@@ -3,6 +3,8 @@
 #include <cinttypes>
 
 #include "payload/checksum.h"
+#include "payload/install_paths.h"
+#include "tools/tvpack/install_check.h"
 #include "platform/text.h"
 
 namespace tv::tvpack {
@@ -52,7 +54,8 @@ bool list_archive(ArchiveView archive, std::FILE* out, std::string* error) {
   return ok;
 }
 
-bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error, VerifyReport* report) {
+bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error, VerifyReport* report,
+                         std::u16string_view install_directory) {
   if (archive.size < kArchiveHeaderSize) return *error = "too short to be an archive", false;
   VerifyReport r;
   r.stored_sum = stored_sum(archive);
@@ -72,7 +75,12 @@ bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error
     std::fprintf(out, "%zu directories, %zu files, %" PRIu64 " bytes of data, %zu bytes in all\n",
                  counts.directories, counts.files, counts.data_bytes, archive.size);
   if (!sum_ok) return *error = "checksum mismatch", false;
-  return walk_ok;
+  if (!walk_ok) return false;
+  const std::string directory = to_utf8(install_directory_from_text(install_directory));
+  if (const std::string problem = check_installation(archive, install_directory); !problem.empty())
+    return *error = "will not install under " + directory + ": " + problem, false;
+  std::fprintf(out, "installs under %s: every record\n", directory.c_str());
+  return true;
 }
 
 }  // namespace tv::tvpack

@@ -21,10 +21,12 @@ struct VerifyReport {
   uint64_t data_bytes = 0;
 };
 
-// Checks the sum as the installer does and walks every record. Prints the
-// stored and computed sums and the counts. Returns false with *error on a
-// mismatch or a corrupt record.
+// Checks the sum as the installer does, walks every record, and rehearses the
+// installation into install_directory (install_check.h). Prints the stored
+// and computed sums, the counts and the directory checked. Returns false with
+// *error on a mismatch, a corrupt record or a record that would not install.
 bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error,
-                         VerifyReport* report = nullptr);
+                         VerifyReport* report = nullptr,
+                         std::u16string_view install_directory = u"C:\\Program Files\\Tavrine\\");
 
 }  // namespace tv::tvpack

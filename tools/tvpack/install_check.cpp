@@ -1,0 +1,99 @@
+#include "tools/tvpack/install_check.h"
+
+#include <map>
+#include <vector>
+
+#include "payload/install_paths.h"
+#include "platform/text.h"
+#include "tools/tvpack/pack_names.h"
+
+namespace tv::tvpack {
+namespace {
+
+enum class Entry { kDirectory, kFile };
+
+std::string quoted(std::string_view name) { return "\"" + to_utf8(widen(name)) + "\""; }
+
+std::vector<std::string_view> components(std::string_view name) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+      parts.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// The install directory as the run sees it after the Install press.
+class Model {
+ public:
+  Model() { entries_[fold_case("tvsetup.exe")] = Entry::kFile; }
+
+  // "" when the record would be written, else why not; updates the model.
+  std::string apply(const ArchiveRecord& record, std::u16string_view directory) {
+    const std::u16string path = install_path(directory, record.name);
+    if (path.size() > kMaxRunPath)
+      return "its path " + to_utf8(path) + " has " + std::to_string(path.size()) +
+             " characters, over the installer's limit of " + std::to_string(kMaxRunPath);
+    if (record.raw_name.empty()) return {};  // the install directory itself
+    const std::vector<std::string_view> parts = components(record.raw_name);
+    std::string key;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      if (std::string why = component_problem(parts[i]); !why.empty())
+        return "its name part " + quoted(parts[i]) + " " + why;
+      if (i + 1 == parts.size()) break;
+      key += (i ? "\\" : "") + fold_case(parts[i]);
+      const auto it = entries_.find(key);
+      const std::string folder = quoted(record.raw_name.substr(0, key.size()));
+      if (it == entries_.end())
+        return "its folder " + folder + " has no directory record before it (Windows error 3, the path is not found)";
+      if (it->second == Entry::kFile)
+        return "its folder " + folder + " is a file (Windows error 3, the path is not found)";
+    }
+    key += (parts.size() > 1 ? "\\" : "") + fold_case(parts.back());
+    const auto it = entries_.find(key);
+    if (record.kind == ArchiveRecord::Kind::kDirectory) {
+      // CreateDirectoryW answers 183 over a file; the run goes on.
+      if (it == entries_.end()) entries_[key] = Entry::kDirectory;
+      return {};
+    }
+    if (it != entries_.end() && it->second == Entry::kDirectory)
+      return "a directory of that name is already there (Windows error 5, access denied)";
+    if (key == fold_case("tvsetup.exe"))
+      return "it would replace the uninstaller copy tvsetup.exe that the installation writes first";
+    entries_[key] = Entry::kFile;
+    return {};
+  }
+
+ private:
+  std::map<std::string, Entry> entries_;
+};
+
+}  // namespace
+
+std::string check_installation(ArchiveView archive, std::u16string_view install_directory) {
+  if (install_directory.empty()) return "the install directory is blank";
+  const std::u16string directory = install_directory_from_text(install_directory);
+  if (directory.size() > kMaxInstallDirectory)
+    return "the install directory has " + std::to_string(directory.size()) +
+           " characters, over the installer's limit of " + std::to_string(kMaxInstallDirectory);
+  Model model;
+  std::string problem;
+  size_t number = 0;
+  size_t corrupt_at = 0;
+  const WalkEnd end = walk_archive(archive, [&](const ArchiveRecord& record) {
+    ++number;
+    problem = model.apply(record, directory);
+    if (problem.empty()) return true;
+    problem = "record " + std::to_string(number) + " (" +
+              (record.kind == ArchiveRecord::Kind::kDirectory ? "directory " : "file ") +
+              quoted(record.raw_name) + "): " + problem;
+    return false;
+  }, &corrupt_at);
+  if (end == WalkEnd::kCorrupt) return "corrupt record at offset " + std::to_string(corrupt_at);
+  return problem;
+}
+
+}  // namespace tv::tvpack
