@@ -46,6 +46,11 @@ constexpr std::u16string_view kCompleteText =
     u"The Lexor system has been installed, click on the desktop icon to begin using it.";
 constexpr std::u16string_view kShortcutDescription = u"Shortcut to tvmgr.exe";
 
+// The uninstaller copy goes through a buffer of this size: large enough that
+// the calls per chunk cost nothing beside the bytes, small enough to stay in
+// the cache and never to double the image in memory.
+constexpr uint32_t kCopyChunk = 1u << 20;
+
 // The working directory of the shortcut is its target cut by this many characters.
 constexpr size_t kShortcutTrim = 10;
 
@@ -151,33 +156,57 @@ class Run {
     c_.files.close(source);
   }
 
+  // Copied through one buffer of at most kCopyChunk bytes, so the image is
+  // never held twice in memory. The first chunk is read before the copy is
+  // created: an image that cannot be read leaves no copy, as before.
   void copy_from(FileHandle source) {
     uint64_t size = 0;
     if (c_.files.file_size(source, &size) != 0 || size == 0 || size > UINT32_MAX) return;
     const uint32_t length = static_cast<uint32_t>(size);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
+    const uint32_t chunk = length < kCopyChunk ? length : kCopyChunk;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk]);
     if (!buffer) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
       return;
     }
-    uint32_t got = 0;
-    // A short read would copy a partly filled buffer: treated as unreadable.
-    if (c_.files.read(source, buffer.get(), length, &got) != 0 || got != length) return;
-    write_uninstaller(buffer.get(), length);
-  }
-
-  void write_uninstaller(const uint8_t* data, uint32_t length) {
+    if (!read_chunk(source, buffer.get(), chunk)) return;
     const std::u16string path = join(directory_, u"tvsetup.exe");
     FileHandle copy;
     if (c_.files.create_always(path, share::kRead, &copy) != win_error::kSuccess) {
       show(std::u16string(kOpenUninstallerText) + path, kOpenErrorTitle, mb::kIconError);
       return;
     }
-    uint32_t put = 0;
-    const uint32_t result = c_.files.write(copy, data, length, &put);
+    const CopyEnd end = copy_chunks(source, copy, buffer.get(), chunk, length);
     c_.files.close(copy);
-    if (result != 0 || put != length)
+    if (end == CopyEnd::kWriteFailed)
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
+    // A later chunk that cannot be read: no copy at all, as when the first
+    // cannot, rather than a cut one.
+    if (end == CopyEnd::kReadFailed) c_.files.delete_file(path);
+  }
+
+  // A short read would copy a partly filled buffer: treated as unreadable.
+  bool read_chunk(FileHandle source, uint8_t* buffer, uint32_t count) {
+    uint32_t got = 0;
+    return c_.files.read(source, buffer, count, &got) == 0 && got == count;
+  }
+
+  enum class CopyEnd { kCopied, kReadFailed, kWriteFailed };
+
+  // Writes the chunk already in buffer, then reads and writes the rest.
+  CopyEnd copy_chunks(FileHandle source, FileHandle copy, uint8_t* buffer, uint32_t chunk,
+                      uint32_t length) {
+    uint32_t copied = 0;
+    uint32_t count = chunk;
+    for (;;) {
+      uint32_t put = 0;
+      if (c_.files.write(copy, buffer, count, &put) != 0 || put != count)
+        return CopyEnd::kWriteFailed;
+      copied += count;
+      if (copied == length) return CopyEnd::kCopied;
+      count = length - copied < chunk ? length - copied : chunk;
+      if (!read_chunk(source, buffer, count)) return CopyEnd::kReadFailed;
+    }
   }
 
   int register_this_release() {
