@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386
-          xvfb xauth x11-utils imagemagick icoutils liblnk-utils nsis clang libclang-rt-14-dev)
+          xvfb xauth x11-utils imagemagick icoutils liblnk-utils nsis clang libclang-rt-14-dev
+          bc time file)
 
 missing=()
 for p in "${packages[@]}"; do
