@@ -32,6 +32,8 @@
 #               HOST_BUILD/install-bench.
 #   WIN32_BUILD (default build/win32-shipped) is configured and built here
 #               (tvsetup target, -j2) with TV_PAYLOAD_DIR set to that tree.
+#   SETUP=path to a tvsetup.exe already built from that tree (an earlier
+#   commit's, say) instead of building WIN32_BUILD.
 #   DRIVER=path to driver.exe for the wizard figure (default build/win32/driver.exe;
 #   skipped when absent). RUNS=N, BENCH_SHORT=1: see bench_lib.sh. NO_WINE=1
 #   for the native figures alone.
@@ -60,7 +62,14 @@ fi
 "$host/tvpack" pack "$tree" -o "$work/shipped.bin"
 [[ $(stat -c %s "$work/shipped.bin") == 66617867 ]] || { echo "not the shipped shape: $tree" >&2; exit 1; }
 
-if [[ -z ${NO_WINE:-} ]]; then
+if [[ -n ${SETUP:-} ]]; then
+  # A given installer (an earlier build, for a before-and-after comparison):
+  # it must carry this tree, byte for byte.
+  setup=$(realpath "$SETUP")
+  rm -rf "$work/carried" && "$host/tvpack" extract "$setup" "$work/carried" >/dev/null
+  diff -r "$tree" "$work/carried" >/dev/null || { echo "$setup does not carry $tree" >&2; exit 1; }
+  rm -rf "$work/carried"
+elif [[ -z ${NO_WINE:-} ]]; then
   cmake -S "$root" -B "$win32" -G Ninja --toolchain "$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DTV_TVPACK="$host/tvpack" -DTV_PAYLOAD_DIR="$tree" >/dev/null
   cmake --build "$win32" -j2 --target tvsetup >/dev/null
