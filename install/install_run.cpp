@@ -170,13 +170,19 @@ class Run {
       return;
     }
     if (!read_chunk(source, buffer.get(), chunk)) return;
+    write_uninstaller(source, buffer.get(), chunk, length);
+  }
+
+  // Creates the copy and writes the chunk already in buffer and the rest of
+  // the image after it.
+  void write_uninstaller(FileHandle source, uint8_t* buffer, uint32_t chunk, uint32_t length) {
     const std::u16string path = join(directory_, u"tvsetup.exe");
     FileHandle copy;
     if (c_.files.create_always(path, share::kRead, &copy) != win_error::kSuccess) {
       show(std::u16string(kOpenUninstallerText) + path, kOpenErrorTitle, mb::kIconError);
       return;
     }
-    const CopyEnd end = copy_chunks(source, copy, buffer.get(), chunk, length);
+    const CopyEnd end = copy_chunks(source, copy, buffer, chunk, length);
     c_.files.close(copy);
     if (end == CopyEnd::kWriteFailed)
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
