@@ -68,6 +68,12 @@ if(TV_DRIVER_SOURCES)
   target_link_options(driver PRIVATE -municode -static -static-libgcc -static-libstdc++)
 endif()
 
+# A launcher that starts a program on an invisible window station.
+add_executable(hidden_run ${CMAKE_SOURCE_DIR}/tests/e2e/station/hidden_run.cpp)
+target_compile_options(hidden_run PRIVATE ${TV_WARNINGS})
+target_compile_definitions(hidden_run PRIVATE UNICODE _UNICODE)
+target_link_options(hidden_run PRIVATE -municode -static -static-libgcc -static-libstdc++)
+
 # Contract tests of the Windows platform layer, run under Wine.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

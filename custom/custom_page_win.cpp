@@ -103,6 +103,8 @@ void press_next(HWND page) {
   const CopyResult result =
       write_customized_copy(files, messages, environment.module_path(),
                             own_block().first<kMarkerSize>(), choices);
+  messages.note(result.written ? u"customized copy: written to " + result.output_path
+                               : u"customized copy: not written");
   end_page(result.written ? kExitOk : kExitCustomizeFailed);
 }
 

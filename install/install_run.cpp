@@ -61,6 +61,31 @@ std::u16string join(std::u16string_view directory, std::u16string_view name) {
   return path;
 }
 
+// The bytes of the payload's files, as the installed-programs list counts them.
+uint64_t payload_bytes(ArchiveView archive) {
+  uint64_t bytes = 0;
+  walk_archive(archive, [&](const ArchiveRecord& record) {
+    if (record.kind == ArchiveRecord::Kind::kFile) bytes += record.data_size;
+    return true;
+  });
+  return bytes;
+}
+
+// Whole KiB, rounded up; a size past what a REG_DWORD holds stays at its top.
+uint32_t size_in_kib(uint64_t bytes) {
+  const uint64_t kib = (bytes + 1023) / 1024;
+  return kib > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kib);
+}
+
+std::u16string registration_outcome(int result) {
+  switch (result) {
+    case kRegistered: return u"registered (0)";
+    case kNewerReleasePresent: return u"a newer release is registered (5)";
+    case kRegistryFailure: return u"registry failure (10)";
+  }
+  return decimal(result);
+}
+
 bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 void drop_one_separator(std::u16string* path) {
@@ -73,20 +98,31 @@ class Run {
 
   RunOutcome execute() {
     if (!accept_directory()) return RunOutcome::kDirectoryRefused;
+    note(u"install directory: " + directory_);
     c_.view.disable_buttons();
     p_.install_state = 1;
     c_.view.repaint();
     if (!verify()) return fail_with(kCorruptText, kCorruptTitle);
+    note(u"verify: the archive is whole (" + decimal(c_.archive.size) + u" bytes)");
     p_.install_state = 2;
     if (!create_install_directory()) return fail_with(kNoDirectoryText, kNoDirectoryTitle, mb::kOk);
+    note(u"directory: " + directory_ + u" is there");
     c_.view.repaint();
-    copy_uninstaller();
+    const bool uninstaller_whole = copy_uninstaller();
     if (!c_.no_check && previous_installation(c_.registry)) p_.upgrade = true;
+    note(c_.no_check ? u"previous installation: not looked for"
+                     : p_.upgrade ? u"previous installation: found" : u"previous installation: none");
     const int registered = register_this_release();
     if (registered == kRegistryFailure) return failed();
     if (registered != kRegistered) return RunOutcome::kNewerInstalled;
     if (c_.archive.size > kArchiveHeaderSize && !extract()) return RunOutcome::kFailed;
+    note(u"files written: " + decimal(files_written_));
     if (!c_.quiet) show(kCompleteText, kCompleteTitle, mb::kIconWarning);
+    if (!uninstaller_whole) {
+      note(u"installation complete without its uninstaller copy: it cannot be removed with its "
+           u"uninstall command");
+      return RunOutcome::kUninstallerMissing;
+    }
     return RunOutcome::kCompleted;
   }
 
@@ -94,6 +130,8 @@ class Run {
   int show(std::u16string_view text, std::u16string_view title, uint32_t style) {
     return c_.messages.show(text, title, style);
   }
+
+  void note(std::u16string_view line) { c_.messages.note(line); }
 
   RunOutcome failed() {
     show(kErrorsText, kErrorsTitle, mb::kIconError);
@@ -143,52 +181,70 @@ class Run {
     return c_.files.create_directory_tree(directory_) == win_error::kSuccess;
   }
 
-  // The running image copied whole as the uninstaller; no outcome stops the run.
-  void copy_uninstaller() {
+  // The running image copied whole as the uninstaller; no outcome stops the
+  // run. True when the copy was written whole; otherwise the log says why.
+  bool copy_uninstaller() {
     const std::u16string image = c_.environment.module_path();
     FileHandle source;
     if (image.empty() || image.size() > kMaxRunPath ||
         c_.files.open_for_read(image, &source) != win_error::kSuccess) {
       show(std::u16string(kOpenSourceText) + image, kOpenErrorTitle, mb::kIconError);
-      return;
+      return uninstaller_missing(u"the running image " + image + u" cannot be opened");
     }
-    copy_from(source);
+    const bool whole = copy_from(source);
     c_.files.close(source);
+    if (whole) note(u"uninstaller copy: written whole (" + decimal(uninstaller_bytes_) + u" bytes)");
+    return whole;
+  }
+
+  bool uninstaller_missing(std::u16string_view why) {
+    note(u"uninstaller copy: not written: " + std::u16string(why));
+    return false;
   }
 
   // Copied through one buffer of at most kCopyChunk bytes, so the image is
   // never held twice in memory. The first chunk is read before the copy is
   // created: an image that cannot be read leaves no copy, as before.
-  void copy_from(FileHandle source) {
+  bool copy_from(FileHandle source) {
     uint64_t size = 0;
-    if (c_.files.file_size(source, &size) != 0 || size == 0 || size > UINT32_MAX) return;
+    if (c_.files.file_size(source, &size) != 0) return uninstaller_missing(u"its size is unknown");
+    if (size == 0 || size > UINT32_MAX)
+      return uninstaller_missing(u"the running image is empty or 4 GiB or larger");
     const uint32_t length = static_cast<uint32_t>(size);
     const uint32_t chunk = length < kCopyChunk ? length : kCopyChunk;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk]);
     if (!buffer) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
-      return;
+      return uninstaller_missing(u"no memory for the copy");
     }
-    if (!read_chunk(source, buffer.get(), chunk)) return;
-    write_uninstaller(source, buffer.get(), chunk, length);
+    if (!read_chunk(source, buffer.get(), chunk))
+      return uninstaller_missing(u"the running image cannot be read");
+    return write_uninstaller(source, buffer.get(), chunk, length);
   }
 
   // Creates the copy and writes the chunk already in buffer and the rest of
   // the image after it.
-  void write_uninstaller(FileHandle source, uint8_t* buffer, uint32_t chunk, uint32_t length) {
+  bool write_uninstaller(FileHandle source, uint8_t* buffer, uint32_t chunk, uint32_t length) {
     const std::u16string path = join(directory_, u"tvsetup.exe");
     FileHandle copy;
-    if (c_.files.create_always(path, share::kRead, &copy) != win_error::kSuccess) {
+    if (uint32_t e = c_.files.create_always(path, share::kRead, &copy)) {
       show(std::u16string(kOpenUninstallerText) + path, kOpenErrorTitle, mb::kIconError);
-      return;
+      return uninstaller_missing(path + u" cannot be created, error " + decimal(e));
     }
-    const CopyEnd end = copy_chunks(source, copy, buffer, chunk, length);
+    uint32_t error = 0;
+    const CopyEnd end = copy_chunks(source, copy, buffer, chunk, length, &error);
     c_.files.close(copy);
-    if (end == CopyEnd::kWriteFailed)
+    if (end == CopyEnd::kWriteFailed) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
-    // A later chunk that cannot be read: no copy at all, as when the first
-    // cannot, rather than a cut one.
-    if (end == CopyEnd::kReadFailed) c_.files.delete_file(path);
+      return uninstaller_missing(path + u" cannot be written, error " + decimal(error));
+    }
+    if (end == CopyEnd::kReadFailed) {
+      // No copy at all, as when the first chunk cannot be read, rather than a cut one.
+      c_.files.delete_file(path);
+      return uninstaller_missing(u"the running image cannot be read");
+    }
+    uninstaller_bytes_ = length;
+    return true;
   }
 
   // A short read would copy a partly filled buffer: treated as unreadable.
@@ -199,15 +255,20 @@ class Run {
 
   enum class CopyEnd { kCopied, kReadFailed, kWriteFailed };
 
-  // Writes the chunk already in buffer, then reads and writes the rest.
+  // Writes the chunk already in buffer, then reads and writes the rest; a
+  // failed write leaves its error in *error.
   CopyEnd copy_chunks(FileHandle source, FileHandle copy, uint8_t* buffer, uint32_t chunk,
-                      uint32_t length) {
+                      uint32_t length, uint32_t* error) {
     uint32_t copied = 0;
     uint32_t count = chunk;
     for (;;) {
       uint32_t put = 0;
-      if (c_.files.write(copy, buffer, count, &put) != 0 || put != count)
+      const uint32_t result = c_.files.write(copy, buffer, count, &put);
+      if (result != 0 || put != count) {
+        // A short write that reports no error is what a full disk does.
+        *error = result != 0 ? result : win_error::kDiskFull;
         return CopyEnd::kWriteFailed;
+      }
       copied += count;
       if (copied == length) return CopyEnd::kCopied;
       count = length - copied < chunk ? length - copied : chunk;
@@ -217,8 +278,11 @@ class Run {
 
   int register_this_release() {
     p_.target_path = join(directory_, u"tvmgr.exe");
-    const RegistrationInput input{directory_, p_.target_path, c_.block};
-    return register_release(c_.registry, c_.registration_messages, input);
+    const RegistrationInput input{directory_, p_.target_path, c_.block,
+                                  size_in_kib(payload_bytes(c_.archive) + uninstaller_bytes_)};
+    const int result = register_release(c_.registry, c_.registration_messages, input);
+    note(u"registration: " + registration_outcome(result));
+    return result;
   }
 
   // Walks the records; false once a failure has been reported.
@@ -256,6 +320,7 @@ class Run {
                 kFileErrorTitle);
       return false;
     }
+    ++files_written_;
     if (ascii_iends_with(p_.target_path, u"EXE")) make_shortcut();
     return true;
   }
@@ -287,11 +352,14 @@ class Run {
     spec.working_directory = p_.target_path;
     spec.description = kShortcutDescription;
     c_.shortcuts.save(spec);
+    note(u"shortcut: " + spec.link_path + u" to " + spec.target);
   }
 
   InstallContext& c_;
   InstallProgress& p_;
   std::u16string directory_;
+  uint32_t uninstaller_bytes_ = 0;  // of a copy written whole
+  uint32_t files_written_ = 0;
 };
 
 }  // namespace

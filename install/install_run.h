@@ -53,6 +53,7 @@ enum class RunOutcome {
   kCompleted,         // exit 0
   kFailed,            // "Installation Errors" shown; exit 1
   kNewerInstalled,    // registration refused; exit 2
+  kUninstallerMissing,  // completed, but the uninstaller copy was not written whole; exit 1
 };
 
 // Longest image path and target path the run forms; a longer one is refused
@@ -62,8 +63,9 @@ constexpr size_t kMaxRunPath = 255;
 constexpr size_t kMaxInstallDirectory = 100;
 
 // The whole run, from reading the directory field to the completion message.
-// Every message goes through context.messages; nothing is rolled back. The
-// progress is left as the run last set it.
+// Every message goes through context.messages, and so does a note of each
+// step reached, for the run log; nothing is rolled back. The progress is left
+// as the run last set it.
 RunOutcome run_installation(InstallContext& context, InstallProgress& progress);
 
 }  // namespace tv

@@ -7,6 +7,9 @@ namespace tv::release {
 constexpr std::u16string_view kBuildDate = u"20180316";
 constexpr uint32_t kBuildDateNumber = 20180316;
 constexpr std::u16string_view kVersionLabel = u"2018 03 16 B";
+// The version and maker as the installed-programs list shows them.
+constexpr std::u16string_view kDisplayVersion = u"2018.03.16.B";
+constexpr std::u16string_view kPublisher = u"Tavrine";
 constexpr std::u16string_view kProductTitle = u"Tavrine Lexor Installer";
 // "Tavrine Lexor Installer - 2018 03 16 B"
 constexpr std::u16string_view kTitleWithVersion = u"Tavrine Lexor Installer - 2018 03 16 B";

@@ -31,6 +31,12 @@ void set_text(Registry& registry, RegKey key, std::u16string_view name, const st
                      static_cast<uint32_t>((text.size() + 1) * sizeof(char16_t)));
 }
 
+void set_number(Registry& registry, RegKey key, std::u16string_view name, uint32_t number) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                            static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+  registry.set_value(key, name, reg::kDword, bytes, sizeof bytes);
+}
+
 using ChainStep = uint32_t (Registry::*)(RegKey, std::u16string_view, uint32_t, RegKey*);
 
 // Opens (or creates) each name under the one before, starting below parent;
@@ -62,6 +68,13 @@ int write_uninstall_entry(Registry& registry, RegKey software, const Registratio
   set_text(registry, entry.get(), u"DisplayIcon", input.client_program_path);
   set_text(registry, entry.get(), u"UninstallString", dir + u"\\tvsetup.exe /uninstall");
   set_text(registry, entry.get(), u"InstallLocation", dir);
+  set_text(registry, entry.get(), u"DisplayVersion", std::u16string(release::kDisplayVersion));
+  set_text(registry, entry.get(), u"Publisher", std::u16string(release::kPublisher));
+  set_number(registry, entry.get(), u"EstimatedSize", input.estimated_size_kib);
+  set_number(registry, entry.get(), u"NoModify", 1);
+  set_number(registry, entry.get(), u"NoRepair", 1);
+  set_text(registry, entry.get(), u"QuietUninstallString",
+           quoted_uninstaller_command(dir, u"/uninstall /q"));
   return kRegistered;
 }
 
@@ -84,6 +97,13 @@ std::optional<uint32_t> carry_from(Registry& registry, RegKey family, uint32_t p
 }
 
 }  // namespace
+
+std::u16string quoted_uninstaller_command(std::u16string_view install_directory,
+                                          std::u16string_view options) {
+  std::u16string command = u"\"";
+  command.append(install_directory).append(u"\\tvsetup.exe\" ").append(options);
+  return command;
+}
 
 int register_release(Registry& registry, Messages& messages, const RegistrationInput& input) {
   ScopedKey software(registry);

@@ -20,11 +20,20 @@ struct RegistrationInput {
   std::u16string install_directory;    // without its trailing separator
   std::u16string client_program_path;  // install directory + "\tvmgr.exe"
   Block block;                         // the running image's customization block
+  uint32_t estimated_size_kib = 0;     // the payload and the uninstaller copy, in KiB
 };
+
+// The uninstaller's command line with the program path quoted, so that a
+// directory with blanks names one program: "<dir>\tvsetup.exe" followed by options.
+std::u16string quoted_uninstaller_command(std::u16string_view install_directory,
+                                          std::u16string_view options);
 
 // Registers the release; returns kRegistered, kNewerReleasePresent (after the
 // "Newer Version" message) or kRegistryFailure (after its message, if any).
-// Message boxes have no owner.
+// Message boxes have no owner. The uninstall entry holds DisplayName,
+// DisplayIcon, UninstallString and InstallLocation, in this order, then
+// DisplayVersion, Publisher, EstimatedSize, NoModify, NoRepair and
+// QuietUninstallString for deployment tools and the installed-programs list.
 int register_release(Registry& registry, Messages& messages, const RegistrationInput& input);
 
 // True when HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall opens and

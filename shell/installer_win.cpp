@@ -20,16 +20,16 @@ namespace tv {
 
 namespace {
 
-constexpr wchar_t kAdminTitle[] = L"Administrator rights needed";
-constexpr wchar_t kAdminText[] =
-    L"To correctly install/update/uninstall the Lexor software you must run this program with "
-    L"ADMINISTRATOR rights. You may continue to run this program without administrator rights, "
-    L"however the Lexor software cannot be installed in its standard location, only the currently "
-    L"logged in user will be able to access Lexor and previous versions of the software installed "
-    L"by other users may not be correctly updated.\n\n"
-    L"If you understand these restrictions and wish to continue installing without ADMINISTRATOR "
-    L"rights choose YES below, otherwise choose NO and restart the program with administrator "
-    L"rights.";
+constexpr std::u16string_view kAdminTitle = u"Administrator rights needed";
+constexpr std::u16string_view kAdminText =
+    u"To correctly install/update/uninstall the Lexor software you must run this program with "
+    u"ADMINISTRATOR rights. You may continue to run this program without administrator rights, "
+    u"however the Lexor software cannot be installed in its standard location, only the currently "
+    u"logged in user will be able to access Lexor and previous versions of the software installed "
+    u"by other users may not be correctly updated.\n\n"
+    u"If you understand these restrictions and wish to continue installing without ADMINISTRATOR "
+    u"rights choose YES below, otherwise choose NO and restart the program with administrator "
+    u"rights.";
 
 std::u16string read_userprofile() {
   Win32Environment environment;
@@ -62,10 +62,11 @@ View map_resource(HINSTANCE instance, int id) {
   }
 }
 
-// Answers whether to go on: administrators go on at once; others choose.
+// Answers whether to go on: administrators go on at once; others choose (on
+// a window station nobody can see, the box answers YES unseen).
 bool administrator_prompt() {
   if (IsUserAnAdmin()) return true;
-  return MessageBoxW(nullptr, kAdminText, kAdminTitle, MB_ICONERROR | MB_YESNO) != IDNO;
+  return Win32Messages(nullptr).show(kAdminText, kAdminTitle, MB_ICONERROR | MB_YESNO) != IDNO;
 }
 
 std::u16string custom_refusal_text() {
@@ -102,18 +103,18 @@ int run_installer(HINSTANCE instance) {
   state.licence = map_resource<std::string_view>(instance, 501);
   state.rect = page_rect(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
 
-  const Option option = decide_option(command_line_tail(GetCommandLineA()));
+  const std::string_view tail = command_line_tail(GetCommandLineA());
+  const Option option = decide_option(tail);
   if (option == Option::kCustom) {
     if (is_customized(own_block())) {
-      const std::u16string text = custom_refusal_text();
-      MessageBoxW(nullptr, wide(text), L"Can't cutomize", MB_ICONERROR);
+      Win32Messages(nullptr).show(custom_refusal_text(), u"Can't cutomize", MB_ICONERROR);
       return kExitCustomizeRefused;
     }
     create_page(L"CustomBox", release::kCustomTitle);
     return message_loop();
   }
   if (!administrator_prompt()) return 0;
-  if (option == Option::kUninstall) return run_uninstall();
+  if (option == Option::kUninstall) return run_uninstall(is_silent_uninstall(tail));
   state.quiet = option == Option::kQuiet;
   state.no_check = option == Option::kNoCheck;
   create_page(L"LicenseBox", release::kTitleWithVersion);

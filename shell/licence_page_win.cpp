@@ -2,6 +2,7 @@
 // window calls. In quiet mode it hands over to the location page while it is
 // being created and is never shown.
 #include "platform/text.h"
+#include "platform/win32/win32_platform.h"
 #include "product/release.h"
 #include "shell/app_win.h"
 #include "shell/licence_page.h"
@@ -52,9 +53,7 @@ void on_next(HWND page) {
     return;
   }
   EnableWindow(g_next, FALSE);
-  const std::u16string text(kLicenseText);
-  const std::u16string title(kLicenseTitle);
-  MessageBoxW(page, wide(text), wide(title), MB_ICONQUESTION);
+  Win32Messages(page).show(kLicenseText, kLicenseTitle, MB_ICONQUESTION);
   EnableWindow(g_next, TRUE);
 }
 

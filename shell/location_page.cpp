@@ -70,6 +70,8 @@ RunEnd run_end(RunOutcome outcome, bool quiet) {
       return {true, kExitInstallFailed};
     case RunOutcome::kNewerInstalled:
       return {true, kExitNewerInstalled};
+    case RunOutcome::kUninstallerMissing:
+      return {true, kExitInstallFailed};
   }
   return {true, kExitInstallFailed};
 }

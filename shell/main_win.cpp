@@ -1,8 +1,16 @@
-// Entry point of tvsetup.exe: only wires start-up to the process exit.
+// Entry point of tvsetup.exe: only wires start-up to the process exit, with
+// the run log's first and last lines around it.
 #include <windows.h>
 
+#include "platform/win32/win32_platform.h"
+#include "product/release.h"
 #include "shell/installer_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  return tv::run_installer(instance);
+  const wchar_t* command_line = GetCommandLineW();
+  tv::process_log().begin(tv::local_time(), tv::release::kTitleWithVersion,
+                          reinterpret_cast<const char16_t*>(command_line));
+  const int exit_code = tv::run_installer(instance);
+  tv::process_log().end(exit_code);
+  return exit_code;
 }

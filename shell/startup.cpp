@@ -20,17 +20,30 @@ bool matches(std::string_view tail, std::string_view literal, size_t n) {
   return true;
 }
 
+// A NUL inside the tail ends it, as it would end the C string.
+std::string_view up_to_nul(std::string_view tail) {
+  const size_t nul = tail.find('\0');
+  return nul == std::string_view::npos ? tail : tail.substr(0, nul);
+}
+
 }  // namespace
 
 Option decide_option(std::string_view tail) {
-  // A NUL inside the tail ends it, as it would end the C string.
-  const size_t nul = tail.find('\0');
-  if (nul != std::string_view::npos) tail = tail.substr(0, nul);
+  tail = up_to_nul(tail);
   if (matches(tail, "/custom", 7)) return Option::kCustom;
   if (matches(tail, "/nocheck", 10)) return Option::kNoCheck;
   if (matches(tail, "/q", 2)) return Option::kQuiet;
   if (matches(tail, "/uninstall", 10)) return Option::kUninstall;
   return Option::kInstall;
+}
+
+bool is_silent_uninstall(std::string_view tail) {
+  tail = up_to_nul(tail);
+  if (decide_option(tail) != Option::kUninstall) return false;
+  constexpr std::string_view kQuiet = " /q";
+  for (size_t i = 10; i + kQuiet.size() <= tail.size(); ++i)
+    if (ascii_iequal(tail.substr(i, kQuiet.size()), kQuiet)) return true;
+  return false;
 }
 
 std::string_view command_line_tail(std::string_view line) {

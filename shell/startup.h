@@ -13,6 +13,11 @@ enum class Option { kInstall, kCustom, kNoCheck, kQuiet, kUninstall };
 // program name and its blanks). Only the start of the tail is read.
 Option decide_option(std::string_view tail);
 
+// True for a tail that decides /uninstall and holds a further " /q" after the
+// option, compared ignoring the case of A to Z ("/uninstall /q", "/UNINSTALL
+// /quiet"): the silent uninstall, which ends without its completion message.
+bool is_silent_uninstall(std::string_view tail);
+
 // The 8-bit tail of a command line: after the program name (quoted or not)
 // and the blanks that follow it.
 std::string_view command_line_tail(std::string_view command_line);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text.h"
 #include "platform/win_types.h"
 #include "product/exit_codes.h"
 #include "product/release.h"
@@ -25,9 +26,17 @@ constexpr std::u16string_view kRefusalTitle = u"Uninstall";
 
 // Absence means nothing to uninstall; any other failure (a refusal, for one)
 // leaves a registered product behind.
-int end_for_open_failure(uint32_t error) {
+int end_for_open_failure(Messages& log, std::u16string_view what, uint32_t error) {
   const bool absent = error == win_error::kFileNotFound || error == win_error::kPathNotFound;
+  log.note(std::u16string(what) +
+           (absent ? u": absent, nothing to uninstall" : u": error " + decimal(error)));
   return absent ? kExitOk : kExitUninstallIncomplete;
+}
+
+// Notes a step that ends the uninstall with the product still registered.
+int stopped(Messages& log, std::u16string_view why) {
+  log.note(u"uninstall stopped: " + std::u16string(why));
+  return kExitUninstallIncomplete;
 }
 
 // Opens names[i] under the key before it, starting at parent. Stops at the
@@ -94,17 +103,27 @@ ProtectedPlaces protected_places(const UninstallContext& context) {
 int remove_shortcut_and_keys(UninstallContext& context, RegKey software, RegKey uninstall_key,
                              ScopedKey& entry) {
   Registry& registry = context.registry;
+  Messages& log = context.messages;
   delete_shortcut(context.files, context.all_users_desktop);
+  log.note(u"shortcut: removed where it could be");
 
   ScopedKey tavrine(registry), corvelle(registry), versions(registry);
-  if (open_chain<3>(registry, software, {u"Tavrine", u"Corvelle", u"2.0"},
-                    {reg::kKeyRead, reg::kKeyRead, reg::kKeyReadDelete},
-                    {&tavrine, &corvelle, &versions}))
-    return kExitUninstallIncomplete;
-  if (registry.delete_key(versions.get(), release::kBuildDate)) return kExitUninstallIncomplete;
+  if (uint32_t e = open_chain<3>(registry, software, {u"Tavrine", u"Corvelle", u"2.0"},
+                                 {reg::kKeyRead, reg::kKeyRead, reg::kKeyReadDelete},
+                                 {&tavrine, &corvelle, &versions}))
+    return stopped(log, u"Software\\Tavrine\\Corvelle\\2.0 does not open, error " + decimal(e));
+  if (uint32_t e = registry.delete_key(versions.get(), release::kBuildDate))
+    return stopped(log, u"the version key " + std::u16string(release::kBuildDate) +
+                            u" cannot be deleted, error " + decimal(e));
+  log.note(u"keys removed: version key " + std::u16string(release::kBuildDate));
   entry.reset();
-  if (registry.delete_key(uninstall_key, u"Lexor")) return kExitUninstallIncomplete;
-  context.messages.show(kCompletionText, kCompletionTitle, mb::kIconWarning);
+  if (uint32_t e = registry.delete_key(uninstall_key, u"Lexor"))
+    return stopped(log, u"the uninstall entry cannot be deleted, error " + decimal(e));
+  log.note(u"keys removed: uninstall entry Lexor");
+  if (context.silent)
+    log.note(u"silent uninstall: completion message not shown");
+  else
+    context.messages.show(kCompletionText, kCompletionTitle, mb::kIconWarning);
   return kExitOk;
 }
 
@@ -120,19 +139,26 @@ int uninstall(UninstallContext& context) {
           {reg::kKeyRead, reg::kKeyRead, reg::kKeyRead, reg::kKeyRead, reg::kKeyRead,
            reg::kKeyReadDelete},
           {&software, &microsoft, &windows, &current, &uninstall_key, &entry}))
-    return end_for_open_failure(e);
+    return end_for_open_failure(context.messages, u"uninstall entry", e);
 
   const Location location = read_install_location(registry, entry.get());
-  if (location.error != win_error::kSuccess) return end_for_open_failure(location.error);
-  if (location.text.empty()) return kExitOk;
+  if (location.error != win_error::kSuccess)
+    return end_for_open_failure(context.messages, u"InstallLocation", location.error);
+  if (location.text.empty()) {
+    context.messages.note(u"InstallLocation: empty, nothing to uninstall");
+    return kExitOk;
+  }
+  context.messages.note(u"install directory: " + location.text);
 
   std::u16string directory;
   if (check_install_location(location.text, protected_places(context), &directory) != LocationVerdict::kAllowed ||
       directory_is_link(context.files, directory)) {
     show_refusal(context.messages, location.text);
-    return kExitUninstallIncomplete;
+    return stopped(context.messages, u"not a Lexor installation folder, nothing removed");
   }
-  if (!remove_tree(context.files, directory)) return kExitUninstallIncomplete;
+  if (!remove_tree(context.files, directory))
+    return stopped(context.messages, u"the install directory cannot be listed");
+  context.messages.note(u"files removed: the install directory's tree, where it could be");
   return remove_shortcut_and_keys(context, software.get(), uninstall_key.get(), entry);
 }
 

@@ -19,6 +19,8 @@ struct UninstallContext {
   // Further well-known folders that are never emptied (Program Files, ProgramData,
   // the Users folder, the profile, Desktop, Documents ...), as the platform names them.
   std::vector<std::u16string> protected_folders;
+  // No completion message ("/uninstall /q"); every other message is as always.
+  bool silent = false;
 };
 
 // Runs the uninstall and returns the process exit code:
@@ -30,6 +32,7 @@ struct UninstallContext {
 //   directory that is not an installation (after an error message), an install
 //   directory that cannot be listed, Tavrine/Corvelle/2.0 missing, or the
 //   version key or the entry that cannot be deleted.
+// Each step reached is noted in the run log through context.messages.
 int uninstall(UninstallContext& context);
 
 }  // namespace tv

@@ -48,14 +48,14 @@ std::vector<std::u16string> protected_folders(Environment& environment) {
 
 }  // namespace
 
-int run_uninstall() {
+int run_uninstall(bool silent) {
   Win32Registry registry;
   Win32Files files;
   Win32Messages messages(nullptr);
   Win32Environment environment;
   UninstallContext context{registry, files, messages, app().all_users_desktop,
                            environment.variable(u"windir").value_or(folder_path(CSIDL_WINDOWS)),
-                           protected_folders(environment)};
+                           protected_folders(environment), silent};
   return uninstall(context);
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 namespace tv {
-// Runs the uninstaller against Windows; returns the process exit code.
-int run_uninstall();
+// Runs the uninstaller against Windows; returns the process exit code. silent:
+// no completion message (the "/uninstall /q" of deployment tools).
+int run_uninstall(bool silent);
 }  // namespace tv

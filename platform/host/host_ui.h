@@ -27,7 +27,9 @@ class RecordedMessages : public Messages {
   // (IDYES for a yes/no box).
   std::deque<int> answers;
   std::vector<RecordedMessage> shown;
+  std::vector<std::u16string> notes;  // the run-log lines, in order
   int show(std::u16string_view text, std::u16string_view title, uint32_t style) override;
+  void note(std::u16string_view line) override { notes.emplace_back(line); }
 };
 
 class HostEnvironment : public Environment {

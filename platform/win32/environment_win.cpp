@@ -1,5 +1,6 @@
 #include <shlobj.h>
 
+#include "platform/logged_messages.h"
 #include "platform/win32/win32_platform.h"
 
 namespace tv {
@@ -31,10 +32,30 @@ std::u16string Win32Environment::module_path() {
 
 bool Win32Environment::is_user_an_admin() { return IsUserAnAdmin() != FALSE; }
 
+namespace {
+
+// The box itself, waiting for its answer.
+class ScreenMessages : public Messages {
+ public:
+  explicit ScreenMessages(HWND owner) : owner_(owner) {}
+  int show(std::u16string_view text, std::u16string_view title, uint32_t style) override {
+    const std::wstring t = wide_string(text);
+    const std::wstring c = wide_string(title);
+    return MessageBoxW(owner_, t.c_str(), c.c_str(), style);
+  }
+
+ private:
+  HWND owner_;
+};
+
+}  // namespace
+
 int Win32Messages::show(std::u16string_view text, std::u16string_view title, uint32_t style) {
-  const std::wstring t = wide_string(text);
-  const std::wstring c = wide_string(title);
-  return MessageBoxW(owner_, t.c_str(), c.c_str(), style);
+  ScreenMessages screen(owner_);
+  LoggedMessages logged(screen, process_log(), window_station_visible());
+  return logged.show(text, title, style);
 }
+
+void Win32Messages::note(std::u16string_view line) { process_log().line(line); }
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
+#include "platform/run_log.h"
 #include "platform/shortcut.h"
 
 namespace tv {
@@ -18,15 +19,25 @@ class Win32Environment : public Environment {
   bool is_user_an_admin() override;
 };
 
-// Message boxes owned by a window (or none).
+// Message boxes owned by a window (or none), logged in the process's run
+// log; on a window station nobody can see, answered without being shown.
 class Win32Messages : public Messages {
  public:
   explicit Win32Messages(HWND owner = nullptr) : owner_(owner) {}
   int show(std::u16string_view text, std::u16string_view title, uint32_t style) override;
+  void note(std::u16string_view line) override;
 
  private:
   HWND owner_;
 };
+
+// The process's run log: "Lexor Setup.log" in the temporary folder.
+RunLog& process_log();
+// The local date and time for the log's header.
+LogTime local_time();
+// Whether this process's window station is visible (WSF_VISIBLE): false for
+// services and SYSTEM jobs, where nobody could answer a message box.
+bool window_station_visible();
 
 class Win32Files : public Files {
  public:

@@ -38,10 +38,12 @@ set_install_location() {
   tv_regedit "$reg"
 }
 
-# Every entry under a directory, links not followed, with the hash of each file.
+# Every entry under a directory, links not followed, with the hash of each
+# file; the run log in the temporary folder, which every run appends to, aside.
 listing() {
-  (cd "$1" && find . -printf '%y %p %l\n' | LC_ALL=C sort &&
-    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha1sum)
+  local not_log=(! -path './users/*/Temp/Lexor Setup.log' ! -path './users/*/Temp/Lexor Setup.old.log')
+  (cd "$1" && find . "${not_log[@]}" -printf '%y %p %l\n' | LC_ALL=C sort &&
+    find . -type f "${not_log[@]}" -print0 | LC_ALL=C sort -z | xargs -0 -r sha1sum)
 }
 
 registry_state() {

@@ -96,7 +96,13 @@ Values clean_entry_values() {
   return {{u"DisplayName", sz(u"Lexor Version 2018 03 16 B")},
           {u"DisplayIcon", sz(u"C:\\Program Files\\Tavrine\\tvmgr.exe")},
           {u"UninstallString", sz(u"C:\\Program Files\\Tavrine\\tvsetup.exe /uninstall")},
-          {u"InstallLocation", sz(u"C:\\Program Files\\Tavrine")}};
+          {u"InstallLocation", sz(u"C:\\Program Files\\Tavrine")},
+          {u"DisplayVersion", sz(u"2018.03.16.B")},
+          {u"Publisher", sz(u"Tavrine")},
+          {u"EstimatedSize", dword(1)},  // 50 payload bytes and the 33-byte image: 1 KiB
+          {u"NoModify", dword(1)},
+          {u"NoRepair", dword(1)},
+          {u"QuietUninstallString", sz(u"\"C:\\Program Files\\Tavrine\\tvsetup.exe\" /uninstall /q")}};
 }
 
 const RecordedMessage kCannotCreateKeys{u"Cannot create regisitry keys required", u"Registry error",
@@ -174,17 +180,21 @@ Expected expect_file_fault(const FileCall& call, uint32_t code, bool short_write
       e.fail({kNoInstallDirectory});
       break;
     case FileOp::kOpenForRead:
+      e.outcome = RunOutcome::kUninstallerMissing;
       e.uninstaller = Uninstaller::kAbsent;
       e.shown = {kCannotOpenImage};
       break;
     case FileOp::kSize:
     case FileOp::kRead:
+      e.outcome = RunOutcome::kUninstallerMissing;
       e.uninstaller = Uninstaller::kAbsent;
       break;
     case FileOp::kCreate:
     case FileOp::kWrite:
       if (call.path == in_dir(u"tvsetup.exe")) {
         const bool created = call.op == FileOp::kWrite;
+        // The run completes, but a product without its uninstaller is no success.
+        e.outcome = RunOutcome::kUninstallerMissing;
         e.uninstaller = created ? Uninstaller::kCut : Uninstaller::kAbsent;
         e.shown = {created ? kUninstallerNotWritten : kCannotCreateUninstaller};
       } else if (is_link(call.path)) {
@@ -320,8 +330,11 @@ class Sweep : public InstallRunTest {
     EXPECT_EQ(outcome, e.outcome);
     EXPECT_EQ(run_end(outcome, quiet).exit_code,
               e.outcome == RunOutcome::kCompleted ? kExitOk : kExitInstallFailed);
+    // Without its uninstaller the run still goes to its end, completion included.
+    const bool completed =
+        e.outcome == RunOutcome::kCompleted || e.outcome == RunOutcome::kUninstallerMissing;
     std::vector<RecordedMessage> shown = e.shown;
-    if (e.outcome == RunOutcome::kCompleted && !quiet) shown.push_back(kCompleted);
+    if (completed && !quiet) shown.push_back(kCompleted);
     EXPECT_EQ(messages.shown, shown);
     EXPECT_EQ(unowned_messages.shown, e.registration);
     EXPECT_EQ(progress.upgrade, e.upgrade);
@@ -345,7 +358,6 @@ class Sweep : public InstallRunTest {
     }
 
     const std::u16string link = kDesktop + u"\\Lexor Client.lnk";
-    const bool completed = e.outcome == RunOutcome::kCompleted;
     EXPECT_EQ(shortcuts.saved.size(), e.failed_record ? 0u : 1u);
     if (completed && e.shortcut_file) {
       EXPECT_TRUE(exists(link));

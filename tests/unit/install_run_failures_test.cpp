@@ -2,6 +2,7 @@
 // outcome (and so the exit code), and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/unit/install_run_fixture.h"
@@ -99,25 +100,25 @@ const FailureCase kFailures[] = {
      RunOutcome::kFailed, false, false, false, false},
     {"image_cannot_be_opened",
      [](InstallRunTest& t) { t.files.fault = fail_nth(FileOp::kOpenForRead, 1, 2); },
-     {kCannotOpenImage, kCompleted}, RunOutcome::kCompleted, true, false, true, true},
+     {kCannotOpenImage, kCompleted}, RunOutcome::kUninstallerMissing, true, false, true, true},
     {"image_empty", [](InstallRunTest& t) { t.write_host(u"C:\\dl\\tvsetup.exe", ""); },
-     {kCompleted}, RunOutcome::kCompleted, true, false, true, true},
+     {kCompleted}, RunOutcome::kUninstallerMissing, true, false, true, true},
     {"image_unreadable",
      [](InstallRunTest& t) { t.files.fault = fail_nth(FileOp::kRead, 1, win_error::kAccessDenied); },
-     {kCompleted}, RunOutcome::kCompleted, true, false, true, true},
+     {kCompleted}, RunOutcome::kUninstallerMissing, true, false, true, true},
     {"image_size_unknown",
      [](InstallRunTest& t) { t.files.fault = fail_nth(FileOp::kSize, 1, win_error::kInvalidHandle); },
-     {kCompleted}, RunOutcome::kCompleted, true, false, true, true},
+     {kCompleted}, RunOutcome::kUninstallerMissing, true, false, true, true},
     {"uninstaller_cannot_be_created",
      [](InstallRunTest& t) {
        t.files.fault = fail_path(FileOp::kCreate, u"tvsetup.exe", win_error::kAccessDenied);
      },
-     {kCannotCreateUninstaller, kCompleted}, RunOutcome::kCompleted, true, false, true, true},
+     {kCannotCreateUninstaller, kCompleted}, RunOutcome::kUninstallerMissing, true, false, true, true},
     {"uninstaller_write_fails",
      [](InstallRunTest& t) { t.files.fault = fail_nth(FileOp::kWrite, 1, win_error::kWriteFault); },
-     {kUninstallerNotWritten, kCompleted}, RunOutcome::kCompleted, true, true, true, true},
+     {kUninstallerNotWritten, kCompleted}, RunOutcome::kUninstallerMissing, true, true, true, true},
     {"uninstaller_short_write", [](InstallRunTest& t) { t.files.write_limit = short_nth_write(1, 3); },
-     {kUninstallerNotWritten, kCompleted}, RunOutcome::kCompleted, true, true, true, true},
+     {kUninstallerNotWritten, kCompleted}, RunOutcome::kUninstallerMissing, true, true, true, true},
     {"registry_failure",
      [](InstallRunTest& t) {
        t.registry.refuse_access(u"HKEY_LOCAL_MACHINE\\Software", reg::kKeyAllAccess);
@@ -207,7 +208,7 @@ TEST_F(InstallRunTest, ImagePathPastTheLimitIsRefusedWhole) {
     write_host(path, "long image");
     write_host(kUninstaller, "");
     messages.shown.clear();
-    ASSERT_EQ(run(), RunOutcome::kCompleted);
+    ASSERT_EQ(run(), length == 255 ? RunOutcome::kCompleted : RunOutcome::kUninstallerMissing);
     if (length == 255) {
       EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
       EXPECT_EQ(read_host(kUninstaller), "long image");
@@ -298,15 +299,19 @@ TEST_F(LargeImageTest, IsCopiedByteForByteThroughBoundedWrites) {
 
 TEST_F(LargeImageTest, LaterChunkUnreadableLeavesNoCopyAndNoMessage) {
   files.fault = fail_nth(FileOp::kRead, 2, win_error::kAccessDenied);
-  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
   EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
   EXPECT_FALSE(exists(kUninstaller));
+  const auto& notes = messages.notes;
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      u"uninstaller copy: not written: the running image cannot be read"),
+            notes.end());
   EXPECT_EQ(files.open_handles(), 0u);
 }
 
 TEST_F(LargeImageTest, LaterChunkUnwrittenIsReportedAndLeavesTheCutCopy) {
   files.fault = fail_nth(FileOp::kWrite, 2, win_error::kDiskFull);
-  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
   EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kUninstallerNotWritten, kCompleted}));
   EXPECT_EQ(read_host(kUninstaller), image.substr(0, 1u << 20));
   EXPECT_EQ(files.open_handles(), 0u);
@@ -314,7 +319,7 @@ TEST_F(LargeImageTest, LaterChunkUnwrittenIsReportedAndLeavesTheCutCopy) {
 
 TEST_F(LargeImageTest, LaterChunkWrittenShortIsReported) {
   files.write_limit = short_nth_write(3, 5);
-  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
   EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kUninstallerNotWritten, kCompleted}));
   EXPECT_EQ(read_host(kUninstaller), image.substr(0, (2u << 20) + 5));
 }

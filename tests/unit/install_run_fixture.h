@@ -28,7 +28,8 @@ inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
   *os << "{\"" << to_utf8(m.text) << "\", \"" << to_utf8(m.title) << "\", " << m.style << "}";
 }
 inline void PrintTo(RunOutcome outcome, std::ostream* os) {
-  static const char* const kNames[] = {"DirectoryRefused", "Completed", "Failed", "NewerInstalled"};
+  static const char* const kNames[] = {"DirectoryRefused", "Completed", "Failed", "NewerInstalled",
+                                       "UninstallerMissing"};
   *os << kNames[static_cast<int>(outcome)];
 }
 }  // namespace tv

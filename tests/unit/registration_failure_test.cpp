@@ -16,7 +16,10 @@ namespace {
 #define ENTRY_KEY "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor]\n"
 #define ENTRY_VALUES                                                               \
   "\"UninstallString\"=\"C:\\\\Lexor\\\\tvsetup.exe /uninstall\"\n"                 \
-  "\"InstallLocation\"=\"C:\\\\Lexor\"\n"
+  "\"InstallLocation\"=\"C:\\\\Lexor\"\n"                                                 \
+  "\"DisplayVersion\"=\"2018.03.16.B\"\n\"Publisher\"=\"Tavrine\"\n"                    \
+  "\"EstimatedSize\"=dword:0\n\"NoModify\"=dword:1\n\"NoRepair\"=dword:1\n"             \
+  "\"QuietUninstallString\"=\"\\\"C:\\\\Lexor\\\\tvsetup.exe\\\" /uninstall /q\"\n"
 #define ENTRY_ALL ENTRY_VALUES "\"DisplayName\"=\"Lexor Version 2018 03 16 B\"\n" \
                   "\"DisplayIcon\"=\"C:\\\\Lexor\\\\tvmgr.exe\"\n"
 #define CARRIED "\"ServerDefault\"=\"srv01\"\n\"ServerLock\"=dword:1\n" \

@@ -22,7 +22,10 @@ using testing::initial_block;
   "\"DisplayName\"=\"Lexor Version 2018 03 16 B\"\n"                               \
   "\"DisplayIcon\"=\"C:\\\\Program Files\\\\Tavrine\\\\tvmgr.exe\"\n"               \
   "\"UninstallString\"=\"C:\\\\Program Files\\\\Tavrine\\\\tvsetup.exe /uninstall\"\n" \
-  "\"InstallLocation\"=\"C:\\\\Program Files\\\\Tavrine\"\n"
+  "\"InstallLocation\"=\"C:\\\\Program Files\\\\Tavrine\"\n"                          \
+  "\"DisplayVersion\"=\"2018.03.16.B\"\n\"Publisher\"=\"Tavrine\"\n"                    \
+  "\"EstimatedSize\"=dword:0\n\"NoModify\"=dword:1\n\"NoRepair\"=dword:1\n"             \
+  "\"QuietUninstallString\"=\"\\\"C:\\\\Program Files\\\\Tavrine\\\\tvsetup.exe\\\" /uninstall /q\"\n"
 
 const RecordedMessage kNewer{
     u"This system already has a newer version of the Lexor software installed than this one.   "
@@ -165,7 +168,11 @@ TEST(Registration, InstallDirectoryInTheEntry) {
   EXPECT_EQ(registry.value(entry, u"DisplayIcon")->data, text(u"D:\\Apps\\Lexor\\tvmgr.exe"));
   EXPECT_EQ(registry.value_names(entry),
             (std::vector<std::u16string>{u"DisplayName", u"DisplayIcon", u"UninstallString",
-                                         u"InstallLocation"}));
+                                         u"InstallLocation", u"DisplayVersion", u"Publisher",
+                                         u"EstimatedSize", u"NoModify", u"NoRepair",
+                                         u"QuietUninstallString"}));
+  EXPECT_EQ(registry.value(entry, u"QuietUninstallString")->data,
+            text(u"\"D:\\Apps\\Lexor\\tvsetup.exe\" /uninstall /q"));
 }
 
 }  // namespace

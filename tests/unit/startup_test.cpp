@@ -40,6 +40,39 @@ TEST(DecideOption, EmbeddedNulEndsTheTail) {
   EXPECT_EQ(decide_option(std::string_view("/nocheck\0x", 10)), Option::kNoCheck);
 }
 
+// The silent uninstall is /uninstall with a further " /q"; every other tail
+// keeps its meaning, and the option decided stays /uninstall.
+TEST(SilentUninstall, Table) {
+  const struct {
+    std::string_view tail;
+    bool silent;
+  } kCases[] = {
+      {"/uninstall /q", true},
+      {"/UNINSTALL /Q", true},
+      {"/uninstall /quiet", true},
+      {"/uninstall  /q", true},
+      {"/uninstall /x /q", true},
+      {"/uninstallnow /q", true},
+      {"/uninstall", false},
+      {"/uninstall ", false},
+      {"/uninstall /", false},
+      {"/uninstall/q", false},
+      {"/uninstall\t/q", false},
+      {"/uninstall q", false},
+      {"/q /uninstall", false},
+      {"/uninstal /q", false},
+      {"/custom /uninstall /q", false},
+      {" /uninstall /q", false},
+      {std::string_view("/uninstall\0 /q", 14), false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(is_silent_uninstall(c.tail), c.silent) << '"' << c.tail << '"';
+    if (c.silent) {
+      EXPECT_EQ(decide_option(c.tail), Option::kUninstall);
+    }
+  }
+}
+
 TEST(CommandLineTail, SkipsTheProgramAndItsBlanks) {
   EXPECT_EQ(command_line_tail("tvsetup.exe /q"), "/q");
   EXPECT_EQ(command_line_tail("\"C:\\Setup Files\\tvsetup.exe\"   /custom"), "/custom");

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/host/host_log_file.h"
 #include "platform/host/host_registry.h"
+#include "platform/logged_messages.h"
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
 #include "product/exit_codes.h"
@@ -90,11 +92,14 @@ class Uninstall : public ::testing::Test {
     write_file(files, u"C:\\Users\\anna\\Documents\\letter.doc", "precious");
   }
 
-  int run() {
-    UninstallContext context{*hive, files, messages, desktop, u"C:\\Windows",
+  int run() { return run_with(messages); }
+
+  int run_with(Messages& shown) {
+    UninstallContext context{*hive, files, shown, desktop, u"C:\\Windows",
                              {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users",
                               u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
-                              u"C:\\Users\\anna\\Documents"}};
+                              u"C:\\Users\\anna\\Documents"},
+                             silent};
     const int code = uninstall(context);
     EXPECT_EQ(hive->open_handles(), 0u);
     EXPECT_EQ(files.open_handles(), 0u);
@@ -145,6 +150,7 @@ class Uninstall : public ::testing::Test {
   HostFiles files{temp.path()};
   std::unique_ptr<HostRegistry> hive = std::make_unique<HostRegistry>();
   RecordedMessages messages;
+  bool silent = false;
   std::u16string desktop = u"C:\\Users\\All Users\\Desktop";
   std::string registry_before;
   std::map<std::string, std::string> files_before;
@@ -159,6 +165,66 @@ TEST_F(Uninstall, RemovesTheTreeShortcutVersionKeyAndEntry) {
   EXPECT_EQ(hive->export_text(), export_without(removed));
   EXPECT_EQ(hive->subkey_names(kVersionsKey),
             (std::vector<std::u16string>{u"20170101", u"Servers"}));
+}
+
+// "/uninstall /q": the same removal, no completion message, the steps in the log.
+TEST_F(Uninstall, SilentRemovesTheSameWithoutTheCompletionMessage) {
+  silent = true;
+  remember();
+  EXPECT_EQ(run(), kExitOk);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(snapshot(temp.path()), files_after_removal());
+  const std::string removed = "[-" + to_utf8(kVersionKey) + "]\n[-" + to_utf8(kLexorKey) + "]\n";
+  EXPECT_EQ(hive->export_text(), export_without(removed));
+  EXPECT_EQ(messages.notes,
+            (std::vector<std::u16string>{
+                u"install directory: C:\\Program Files\\Tavrine",
+                u"files removed: the install directory's tree, where it could be",
+                u"shortcut: removed where it could be", u"keys removed: version key 20180316",
+                u"keys removed: uninstall entry Lexor",
+                u"silent uninstall: completion message not shown"}));
+}
+
+// Errors are still shown on a visible desktop: only the completion goes.
+TEST_F(Uninstall, SilentStillShowsTheRefusal) {
+  silent = true;
+  seed("[" + to_utf8(kLexorKey) + "]\n\"InstallLocation\"=\"C:\\\\Windows\"\n");
+  EXPECT_EQ(run(), kExitUninstallIncomplete);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, u"Uninstall");
+  EXPECT_EQ(messages.notes.back(), u"uninstall stopped: not a Lexor installation folder, nothing removed");
+}
+
+// A plain /uninstall as SYSTEM: every message is logged and answered unseen,
+// the exit codes are those of a run with someone at the screen.
+TEST_F(Uninstall, OnAnInvisibleStationNothingWaits) {
+  struct Case {
+    const char* name;
+    std::string reg;
+    int code;
+    std::string logged;  // a line the log must hold
+  } const kCases[] = {
+      {"completes", "", kExitOk,
+       "message \"Uninstall Complete\": The Lexor system has been uninstalled from the system.\r\n"
+       "answer: OK (not shown: the window station is not visible)\r\n"},
+      {"refuses", "[" + to_utf8(kLexorKey) + "]\n\"InstallLocation\"=\"C:\\\\Windows\"\n",
+       kExitUninstallIncomplete,
+       "message \"Uninstall\": The Lexor software cannot be uninstalled from \"C:\\Windows\""},
+      {"nothing registered", "[-" + to_utf8(kLexorKey) + "]\n", kExitOk,
+       "uninstall entry: absent, nothing to uninstall\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    seed(c.reg);
+    plant_files();
+    messages.shown.clear();
+    HostLogFile file;
+    RunLog log(&file);
+    LoggedMessages unattended(messages, log, false);
+    EXPECT_EQ(run_with(unattended), c.code);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_NE(file.text.find(c.logged), std::string::npos) << file.text;
+  }
 }
 
 TEST_F(Uninstall, ASecondRunChangesNothing) {
