@@ -49,9 +49,8 @@ class PageRunView : public RunView {
   }
 
   // Only the status line's band is invalidated: the rest of the page and its
-  // controls are unchanged, and repainting them 700 times is most of a
-  // repaint's cost. A hidden page (quiet mode runs inside its creation) has
-  // nothing to paint, so no call is made at all.
+  // controls are unchanged and need no repaint. A hidden page (quiet mode
+  // runs inside its creation) has nothing to paint, so no call is made at all.
   void repaint() override {
     if (!IsWindowVisible(page_)) return;
     RECT band;
