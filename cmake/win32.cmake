@@ -45,9 +45,20 @@ else()
     COMMENT "Packing the sample payload")
 endif()
 
+# The licence must be what the licence page can show: checked when the build
+# is configured and again whenever the file changes.
+include(${CMAKE_SOURCE_DIR}/cmake/check_licence.cmake)
+tv_check_licence("${TV_LICENSE}")
+set(TV_LICENCE_CHECKED ${CMAKE_BINARY_DIR}/licence.checked)
+add_custom_command(OUTPUT ${TV_LICENCE_CHECKED}
+  COMMAND ${CMAKE_COMMAND} -DLICENCE=${TV_LICENSE} -DSTAMP=${TV_LICENCE_CHECKED}
+          -P ${CMAKE_SOURCE_DIR}/cmake/check_licence.cmake
+  DEPENDS ${TV_LICENSE} ${CMAKE_SOURCE_DIR}/cmake/check_licence.cmake
+  COMMENT "Checking the licence ${TV_LICENSE}")
+
 configure_file(${CMAKE_SOURCE_DIR}/resources/tvsetup.rc.in ${CMAKE_BINARY_DIR}/tvsetup.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/tvsetup.rc PROPERTIES
-  OBJECT_DEPENDS "${TV_PAYLOAD_BIN};${TV_LICENSE};${CMAKE_SOURCE_DIR}/resources/tvsetup.ico;${CMAKE_SOURCE_DIR}/resources/tvsetup.manifest")
+  OBJECT_DEPENDS "${TV_PAYLOAD_BIN};${TV_LICENSE};${TV_LICENCE_CHECKED};${CMAKE_SOURCE_DIR}/resources/tvsetup.ico;${CMAKE_SOURCE_DIR}/resources/tvsetup.manifest")
 
 add_executable(tvsetup WIN32 ${CMAKE_SOURCE_DIR}/shell/main_win.cpp ${CMAKE_BINARY_DIR}/tvsetup.rc)
 target_link_libraries(tvsetup PRIVATE tvwin ole32 uuid comctl32 shell32)
@@ -60,12 +71,33 @@ add_custom_command(TARGET tvsetup POST_BUILD
   COMMENT "Verifying the payload inside tvsetup.exe")
 
 # --- programs for the tests under Wine --------------------------------------
+# The same installer over a platform that answers "not an administrator", for
+# the administrator prompt under Wine. A test build only: its own entry point,
+# the shipped tvsetup.exe never contains it.
+add_executable(tvsetup_not_admin WIN32
+  ${CMAKE_SOURCE_DIR}/tests/e2e/not_admin/not_admin_main_win.cpp ${CMAKE_BINARY_DIR}/tvsetup.rc)
+set_target_properties(tvsetup_not_admin PROPERTIES OUTPUT_NAME tvsetup-not-admin)
+target_link_libraries(tvsetup_not_admin PRIVATE tvwin ole32 uuid comctl32 shell32)
+target_compile_options(tvsetup_not_admin PRIVATE ${TV_WARNINGS})
+target_link_options(tvsetup_not_admin PRIVATE ${TV_WIN_LINK})
+
 file(GLOB TV_DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.cpp)
 if(TV_DRIVER_SOURCES)
   add_executable(driver ${TV_DRIVER_SOURCES})
   target_compile_options(driver PRIVATE ${TV_WARNINGS})
   target_compile_definitions(driver PRIVATE UNICODE _UNICODE)
   target_link_options(driver PRIVATE -municode -static -static-libgcc -static-libstdc++)
+endif()
+
+# The hook the driver sets to read which icon each message box shows.
+add_library(box_icons SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/box_icons/box_icons_hook.cpp)
+set_target_properties(box_icons PROPERTIES PREFIX "" OUTPUT_NAME box_icons)
+target_compile_options(box_icons PRIVATE ${TV_WARNINGS})
+target_compile_definitions(box_icons PRIVATE UNICODE _UNICODE)
+# Undecorated export names, so the driver finds box_icon_hook by that name.
+target_link_options(box_icons PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+if(TARGET driver)
+  add_dependencies(driver box_icons)
 endif()
 
 # A launcher that starts a program on an invisible window station.

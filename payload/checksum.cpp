@@ -73,4 +73,26 @@ uint32_t add_bytes(uint32_t sum, const uint8_t* data, size_t size) {
 #endif
 }
 
+std::vector<ChecksumKernel> checksum_kernels() {
+  std::vector<ChecksumKernel> kernels{{"scalar", add_bytes_scalar}};
+#if defined(__SSE2__)
+  kernels.push_back({"sse2", add_bytes_sse2});
+#endif
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", add_bytes_avx2});
+#endif
+  return kernels;
+}
+
+const char* chosen_checksum_kernel() {
+#if defined(__x86_64__)
+  return pick_kernel() == add_bytes_avx2 ? "avx2" : "sse2";
+#elif defined(__SSE2__)
+  return "sse2";
+#else
+  return "scalar";
+#endif
+}
+
 }  // namespace tv

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tv {
 
@@ -12,5 +13,19 @@ uint32_t add_bytes(uint32_t sum, const uint8_t* data, size_t size);
 // The same sum, one byte at a time: the reference the vectorized kernel is
 // tested against.
 uint32_t add_bytes_scalar(uint32_t sum, const uint8_t* data, size_t size);
+
+// One way of computing add_bytes, named for test output.
+struct ChecksumKernel {
+  const char* name;  // "scalar", "sse2", "avx2"
+  uint32_t (*add)(uint32_t sum, const uint8_t* data, size_t size);
+};
+
+// Every kernel this build and this processor can run, so that tests run each
+// one (the SSE2 kernel that 32-bit Windows uses included) and not only the
+// one add_bytes picks here.
+std::vector<ChecksumKernel> checksum_kernels();
+
+// The name of the kernel add_bytes uses on this build and processor.
+const char* chosen_checksum_kernel();
 
 }  // namespace tv

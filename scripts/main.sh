@@ -34,7 +34,7 @@ start 'C:\tv\tvsetup.exe'
 wait-window LicenseBox
 screenshot first-page
 close LicenseBox
-wait-exit 30
+expect-exit 0 30
 EOF
   say "  window: $(sed -n 's/^WINDOW class=\("LicenseBox" title=.*\)/\1/p' "$TV_DRIVE_OUT")"
   say "  screenshot: $TV_SCENARIO_DIR/first-page.png"
@@ -43,11 +43,11 @@ EOF
 
 install_quietly() {
   say "== tvsetup.exe /q (quiet installation)"
-  tv_drive >/dev/null <<'EOF' || { print_boxes; tv_fail "the quiet installation did not end (see $TV_DRIVE_OUT)"; }
+  # Any exit code but 0, or any message box, is a failed installation.
+  tv_drive >/dev/null <<'EOF' || { print_boxes; tv_fail "the quiet installation failed (exit code: $(driver_value EXIT | grep . || echo none); see $TV_DRIVE_OUT)"; }
 start 'C:\tv\tvsetup.exe /q'
-wait-exit 300
+expect-exit 0 300
 EOF
-  print_boxes
   say "  exit code $(driver_value EXIT)"
 }
 

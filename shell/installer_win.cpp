@@ -1,14 +1,11 @@
 #include "shell/installer_win.h"
 
-#include <shlobj.h>
-
 #include <string>
 
 #include "custom/block.h"
 #include "custom/custom_page_win.h"
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
-#include "product/exit_codes.h"
 #include "product/release.h"
 #include "shell/app_win.h"
 #include "shell/licence_page_win.h"
@@ -19,22 +16,6 @@
 namespace tv {
 
 namespace {
-
-constexpr std::u16string_view kAdminTitle = u"Administrator rights needed";
-constexpr std::u16string_view kAdminText =
-    u"To correctly install/update/uninstall the Lexor software you must run this program with "
-    u"ADMINISTRATOR rights. You may continue to run this program without administrator rights, "
-    u"however the Lexor software cannot be installed in its standard location, only the currently "
-    u"logged in user will be able to access Lexor and previous versions of the software installed "
-    u"by other users may not be correctly updated.\n\n"
-    u"If you understand these restrictions and wish to continue installing without ADMINISTRATOR "
-    u"rights choose YES below, otherwise choose NO and restart the program with administrator "
-    u"rights.";
-
-std::u16string read_userprofile() {
-  Win32Environment environment;
-  return environment.variable(u"USERPROFILE").value_or(u"");
-}
 
 bool register_page_class(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
   WNDCLASSW page = {};
@@ -62,21 +43,6 @@ View map_resource(HINSTANCE instance, int id) {
   }
 }
 
-// Answers whether to go on: administrators go on at once; others choose (on
-// a window station nobody can see, the box answers YES unseen).
-bool administrator_prompt() {
-  if (IsUserAnAdmin()) return true;
-  return Win32Messages(nullptr).show(kAdminText, kAdminTitle, MB_ICONERROR | MB_YESNO) != IDNO;
-}
-
-std::u16string custom_refusal_text() {
-  return std::u16string(
-             u"This install program has already been customized and may not be used to create "
-             u"another customized version.  Please obtain a non-customized copy from ") +
-         std::u16string(release::kReleasePageUrl) +
-         u" in order to be able to create a customized install file.";
-}
-
 int message_loop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -88,11 +54,11 @@ int message_loop() {
 
 }  // namespace
 
-int run_installer(HINSTANCE instance) {
+int run_installer(HINSTANCE instance, Environment& environment) {
   App& state = app();
   state.instance = instance;
   state.face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-  state.all_users_desktop = all_users_desktop(read_userprofile());
+  state.all_users_desktop = all_users_desktop(environment.variable(u"USERPROFILE").value_or(u""));
 
   if (!register_page_class(instance, L"LicenseBox", licence_page_procedure) ||
       !register_page_class(instance, L"LocationBox", location_page_procedure) ||
@@ -103,22 +69,24 @@ int run_installer(HINSTANCE instance) {
   state.licence = map_resource<std::string_view>(instance, 501);
   state.rect = page_rect(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
 
-  const std::string_view tail = command_line_tail(GetCommandLineA());
-  const Option option = decide_option(tail);
-  if (option == Option::kCustom) {
-    if (is_customized(own_block())) {
-      Win32Messages(nullptr).show(custom_refusal_text(), u"Can't cutomize", MB_ICONERROR);
-      return kExitCustomizeRefused;
-    }
-    create_page(L"CustomBox", release::kCustomTitle);
-    return message_loop();
+  Win32Messages messages(nullptr);
+  const StartupPlan plan = plan_startup(command_line_tail(GetCommandLineA()),
+                                        is_customized(own_block()), environment, messages);
+  switch (plan.step) {
+    case FirstStep::kEnd:
+      return plan.exit_code;
+    case FirstStep::kUninstall:
+      return run_uninstall(plan.silent);
+    case FirstStep::kCustomPage:
+      create_page(L"CustomBox", release::kCustomTitle);
+      return message_loop();
+    case FirstStep::kLicencePage:
+      state.quiet = plan.quiet;
+      state.no_check = plan.no_check;
+      create_page(L"LicenseBox", release::kTitleWithVersion);
+      return message_loop();
   }
-  if (!administrator_prompt()) return 0;
-  if (option == Option::kUninstall) return run_uninstall(is_silent_uninstall(tail));
-  state.quiet = option == Option::kQuiet;
-  state.no_check = option == Option::kNoCheck;
-  create_page(L"LicenseBox", release::kTitleWithVersion);
-  return message_loop();
+  return 0;
 }
 
 }  // namespace tv

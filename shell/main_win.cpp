@@ -10,7 +10,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const wchar_t* command_line = GetCommandLineW();
   tv::process_log().begin(tv::local_time(), tv::release::kTitleWithVersion,
                           reinterpret_cast<const char16_t*>(command_line));
-  const int exit_code = tv::run_installer(instance);
+  tv::Win32Environment environment;
+  const int exit_code = tv::run_installer(instance, environment);
   tv::process_log().end(exit_code);
   return exit_code;
 }

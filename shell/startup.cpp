@@ -3,10 +3,39 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "platform/win_types.h"
+#include "product/exit_codes.h"
+#include "product/release.h"
 
 namespace tv {
 
 namespace {
+
+constexpr std::u16string_view kAdminTitle = u"Administrator rights needed";
+constexpr std::u16string_view kAdminText =
+    u"To correctly install/update/uninstall the Lexor software you must run this program with "
+    u"ADMINISTRATOR rights. You may continue to run this program without administrator rights, "
+    u"however the Lexor software cannot be installed in its standard location, only the currently "
+    u"logged in user will be able to access Lexor and previous versions of the software installed "
+    u"by other users may not be correctly updated.\n\n"
+    u"If you understand these restrictions and wish to continue installing without ADMINISTRATOR "
+    u"rights choose YES below, otherwise choose NO and restart the program with administrator "
+    u"rights.";
+constexpr std::u16string_view kCustomRefusalTitle = u"Can't cutomize";
+
+std::u16string custom_refusal_text() {
+  return std::u16string(
+             u"This install program has already been customized and may not be used to create "
+             u"another customized version.  Please obtain a non-customized copy from ") +
+         std::u16string(release::kReleasePageUrl) +
+         u" in order to be able to create a customized install file.";
+}
+
+// Administrators go on at once; anyone else chooses, and only NO stops.
+bool may_go_on(Environment& environment, Messages& messages) {
+  if (environment.is_user_an_admin()) return true;
+  return messages.show(kAdminText, kAdminTitle, mb::kIconError | mb::kYesNo) != mb::kIdNo;
+}
 
 // strnicmp-like: compares at most n characters ignoring A-Z case, stopping
 // early where both strings end.
@@ -56,6 +85,31 @@ std::string_view command_line_tail(std::string_view line) {
   }
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   return line.substr(i);
+}
+
+StartupPlan plan_startup(std::string_view tail, bool customized, Environment& environment,
+                         Messages& messages) {
+  const Option option = decide_option(tail);
+  StartupPlan plan;
+  if (option == Option::kCustom) {
+    if (customized) {
+      messages.show(custom_refusal_text(), kCustomRefusalTitle, mb::kIconError);
+      plan.exit_code = kExitCustomizeRefused;
+      return plan;
+    }
+    plan.step = FirstStep::kCustomPage;
+    return plan;
+  }
+  if (!may_go_on(environment, messages)) return plan;
+  if (option == Option::kUninstall) {
+    plan.step = FirstStep::kUninstall;
+    plan.silent = is_silent_uninstall(tail);
+    return plan;
+  }
+  plan.step = FirstStep::kLicencePage;
+  plan.quiet = option == Option::kQuiet;
+  plan.no_check = option == Option::kNoCheck;
+  return plan;
 }
 
 std::u16string all_users_desktop(std::u16string_view userprofile) {

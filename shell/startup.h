@@ -1,9 +1,13 @@
-// Start-up decisions as plain functions: the command-line option, the
-// all-users desktop and the page rectangle.
+// Start-up decisions as plain functions: the command-line option, what
+// start-up goes on with (the administrator prompt, the refusal of /custom),
+// the all-users desktop and the page rectangle.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/environment.h"
+#include "platform/messages.h"
 
 namespace tv {
 
@@ -21,6 +25,25 @@ bool is_silent_uninstall(std::string_view tail);
 // The 8-bit tail of a command line: after the program name (quoted or not)
 // and the blanks that follow it.
 std::string_view command_line_tail(std::string_view command_line);
+
+// Where start-up goes once the option is read and the user was asked.
+enum class FirstStep { kCustomPage, kLicencePage, kUninstall, kEnd };
+
+struct StartupPlan {
+  FirstStep step = FirstStep::kEnd;
+  bool quiet = false;     // /q: the pages wait for nobody
+  bool no_check = false;  // /nocheck: no look for an earlier installation
+  bool silent = false;    // /uninstall /q: no completion message
+  int exit_code = 0;      // the process's code when step is kEnd
+};
+
+// Start-up's course for the 8-bit command-line tail. /custom never asks about
+// rights: on a customized image (customized) it shows the refusal and ends
+// with kExitCustomizeRefused, otherwise it opens the customization page. Every
+// other option asks environment.is_user_an_admin() and, for a user who is not
+// one, shows the administrator prompt through messages; only NO ends (code 0).
+StartupPlan plan_startup(std::string_view tail, bool customized, Environment& environment,
+                         Messages& messages);
 
 // Longest all-users desktop path (the buffer holds 259 characters and a NUL).
 constexpr size_t kMaxDesktopPath = 259;

@@ -8,6 +8,8 @@
 #                    writes <out>/<group>.<name>/ (log.txt, driver output,
 #                    screenshots, and its prefix when it failed)
 #   TV_SCENARIO_TIMEOUT  seconds before a scenario is stopped (default 180)
+#   TV_CI            1 in CI (.ci/run sets it): there every lane must run, so
+#                    a scenario that skips fails instead
 # run_all.sh shares one display and one template prefix among all groups;
 # a group run alone (bash tests/e2e/test_x.sh [name-filter...]) makes its own.
 #
@@ -16,26 +18,38 @@
 # failing command fails it), in its own copy of the template prefix.
 #
 # Helpers for scenarios:
-#   tv_prefix                 copy the template into this scenario, start a warm
-#                             wineserver, put tvsetup.exe at C:\tv\tvsetup.exe
+#   tv_prefix [IMAGE]         copy the template into this scenario, start a warm
+#                             wineserver, put tvsetup.exe (or IMAGE, such as
+#                             $TV_SETUP_NOT_ADMIN) at C:\tv\tvsetup.exe
 #   tv_drive [ARGS] <<'EOF'   run driver.exe with the script on stdin (commands:
 #                             see tests/e2e/driver/driver.cpp); takes the
 #                             screenshots it asks for as <scenario>/<NAME>.png;
 #                             output also in $TV_DRIVE_OUT; returns its code
+#   tv_script_location_page [OPTION]  driver lines: start tvsetup.exe (with
+#                             OPTION), accept the licence, wait for LocationBox
+#   tv_script_custom_page     driver lines: start /custom, wait for CustomBox
 #   tv_drive_line PREFIX      the first line of the last driver output starting
 #                             with PREFIX (e.g. tv_drive_line METRICS)
 #   tv_metrics                "CX CY": SM_CXFULLSCREEN and SM_CYFULLSCREEN
 #   tv_wine ARGS              wine in this scenario's prefix
 #   tv_regedit FILE           import a .reg file (wine regedit /S)
+#   tv_seed_reg <<'EOF'       import regedit text from stdin (the header and the
+#                             CR LF line ends are added here)
+#   tv_install_quietly [IMAGE] [T]   run 'IMAGE /q' (default C:\tv\tvsetup.exe)
+#                             and expect exit code 0 within T seconds (60)
 #   tv_reg_query ARGS         wine reg query, CRs removed; exits 1 when missing
 #   tv_reg_value KEY NAME     the data of one value as reg query prints it
 #   tv_reg_export KEY FILE    the key as regedit text, converted to UTF-8 LF
 #   tv_stop_wine              end the prefix's wineserver (flushes system.reg)
+#   tv_payload_source         the directory the build packed into tvsetup.exe
+#                             (TV_PAYLOAD_DIR, or the staged sample tree)
 #   tv_c 'C:\path'            the Linux path of a path on drive C:
 #   tv_winpath PATH           the Windows (Z:) path of a Linux path
 #   tv_assert_eq EXPECTED ACTUAL [WHAT]   fail with a diff when different
 #   tv_assert_file_eq EXPECTED_FILE ACTUAL_FILE
 #   tv_fail MESSAGE           fail the scenario
+#   tv_skip REASON            end the scenario as SKIP (it could not run here);
+#                             counted in the summary, and a failure in CI
 # Variables: TV_ROOT, TV_SETUP (built tvsetup.exe), TV_DRIVER, TV_TVPACK,
 #   TV_SCENARIO_DIR (this scenario's output directory), WINEPREFIX.
 
@@ -47,7 +61,14 @@ TV_SCENARIO_TIMEOUT=${TV_SCENARIO_TIMEOUT:-180}
 TV_SETUP="$TV_WIN32_BUILD/tvsetup.exe"
 TV_DRIVER="$TV_WIN32_BUILD/driver.exe"
 TV_TVPACK="$TV_HOST_BUILD/tvpack"
+# A test build of tvsetup.exe whose platform answers "not an administrator".
+TV_SETUP_NOT_ADMIN="$TV_WIN32_BUILD/tvsetup-not-admin.exe"
+# The icon every message box must show, by title (see driver.cpp).
+TV_BOX_ICONS="$TV_ROOT/tests/e2e/box_icons.txt"
 export TV_WIN32_BUILD TV_HOST_BUILD TV_E2E_OUT
+
+# The message texts every scenario expects (ERRORS_TEXT, ADMIN_TEXT, ...).
+source "$TV_ROOT/tests/e2e/texts.sh"
 
 export WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -57,6 +78,14 @@ tv_log() { printf '%s\n' "$*" >&2; }
 tv_fail() {
   tv_log "FAILED: $*"
   exit 1
+}
+
+# The exit code of a scenario that could not run here (as automake's 77).
+TV_SKIP_CODE=77
+
+tv_skip() {
+  tv_log "SKIPPED: $*"
+  exit "$TV_SKIP_CODE"
 }
 
 # --- the run: display and template prefix -----------------------------------
@@ -139,6 +168,14 @@ tv_winpath() {
   printf 'Z:%s\n' "${path//\//\\}"
 }
 
+tv_payload_source() {
+  local dir
+  dir=$(sed -n 's/^TV_PAYLOAD_DIR:[A-Z]*=//p' "$TV_WIN32_BUILD/CMakeCache.txt")
+  [ -n "$dir" ] || dir=$TV_WIN32_BUILD/payload-stage
+  [ -d "$dir" ] || tv_fail "no packed payload tree at $dir"
+  printf '%s\n' "$dir"
+}
+
 tv_c() {
   local path=${1#[Cc]:}
   printf '%s/drive_c%s\n' "$WINEPREFIX" "${path//\\//}"
@@ -149,7 +186,7 @@ tv_prefix() {
   rm -rf "$WINEPREFIX"
   cp -a "$TV_E2E_TEMPLATE" "$WINEPREFIX"
   mkdir -p "$WINEPREFIX/drive_c/tv"
-  cp "$TV_SETUP" "$WINEPREFIX/drive_c/tv/tvsetup.exe"
+  cp "${1:-$TV_SETUP}" "$WINEPREFIX/drive_c/tv/tvsetup.exe"
   wineserver -p
 }
 
@@ -181,11 +218,21 @@ tv_drive() {
   local script="$TV_SCENARIO_DIR/drive-$n.script"
   TV_DRIVE_OUT="$TV_SCENARIO_DIR/drive-$n.out"
   cat >"$script"
-  wine "$TV_DRIVER" --shots "$(tv_winpath "$TV_SCENARIO_DIR")" "$@" "$(tv_winpath "$script")" \
+  wine "$TV_DRIVER" --shots "$(tv_winpath "$TV_SCENARIO_DIR")" --icons "$(tv_winpath "$TV_BOX_ICONS")" \
+    "$@" "$(tv_winpath "$script")" \
     | tv_shoot_lines >"$TV_DRIVE_OUT"
   local rc=${PIPESTATUS[0]}
   sed "s/^/  driver: /" "$TV_DRIVE_OUT"
   return "$rc"
+}
+
+tv_script_location_page() {
+  printf '%s\n' "start 'C:\\tv\\tvsetup.exe${1:+ $1}'" 'wait-window LicenseBox' \
+    'check LicenseBox 4' 'click LicenseBox 3' 'wait-window LocationBox'
+}
+
+tv_script_custom_page() {
+  printf '%s\n' "start 'C:\\tv\\tvsetup.exe /custom'" 'wait-window CustomBox'
 }
 
 tv_drive_line() {
@@ -200,6 +247,21 @@ tv_metrics() {
 }
 
 tv_regedit() { wine regedit /S "$(tv_winpath "$1")"; }
+
+tv_seed_reg() {
+  local n=1
+  while [ -e "$TV_SCENARIO_DIR/seed-$n.reg" ]; do n=$((n + 1)); done
+  local reg="$TV_SCENARIO_DIR/seed-$n.reg"
+  { printf 'Windows Registry Editor Version 5.00\r\n\r\n'; sed 's/$/\r/'; } >"$reg"
+  tv_regedit "$reg"
+}
+
+tv_install_quietly() {
+  tv_drive <<EOF
+start '${1:-C:\tv\tvsetup.exe} /q'
+expect-exit 0 ${2:-60}
+EOF
+}
 
 tv_reg_query() {
   local out rc=0
@@ -263,7 +325,16 @@ tv_run_scenario() {
   local rc=0
   wait "$pid" || rc=$?
   if [ -d "$dir/prefix" ]; then WINEPREFIX="$dir/prefix" tv_stop_wine; fi
-  if [ "$rc" -eq 0 ]; then
+  if [ "$rc" -eq "$TV_SKIP_CODE" ]; then
+    local reason
+    reason=$(sed -n 's/^SKIPPED: //p' "$dir/log.txt" | tail -n1)
+    if [ "${TV_CI:-}" == 1 ]; then
+      echo "FAIL $id (skipped, and CI must run every scenario: ${reason:-no reason given})"
+      return 1
+    fi
+    echo "SKIP $id (${reason:-no reason given})"
+    rm -rf "$dir/prefix"
+  elif [ "$rc" -eq 0 ]; then
     echo "PASS $id ($((SECONDS - started)) s)"
     rm -rf "$dir/prefix"
   else
@@ -277,7 +348,7 @@ tv_main() {
   local group
   group=$(basename "$0" .sh)
   group=${group#test_}
-  local fn filter failed=0 passed=0 selected chosen=() wine=no-wine
+  local fn filter failed=0 passed=0 skipped=0 selected chosen=() wine=no-wine rc
   for fn in $(declare -F | awk '$3 ~ /^scenario_/ {print $3}'); do
     selected=$(($# == 0))
     for filter in "$@"; do [[ $fn == *"$filter"* ]] && selected=1; done
@@ -290,8 +361,15 @@ tv_main() {
   for fn in "${chosen[@]}"; do
     # Not in a condition: that would switch off set -e inside the scenario.
     tv_run_scenario "$fn" "$group"
-    if [ $? -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    rc=$?
+    case $rc in
+      0) passed=$((passed + 1)) ;;
+      "$TV_SKIP_CODE") skipped=$((skipped + 1)) ;;
+      *) failed=$((failed + 1)) ;;
+    esac
   done
-  echo "SUMMARY $group: $passed passed, $failed failed"
+  echo "SUMMARY $group: $passed passed, $failed failed, $skipped skipped"
+  # A filter that chose nothing ran nothing: that is no pass.
+  ((${#chosen[@]} > 0)) || { echo "FAIL $group (no scenario matched: $*)"; return 1; }
   ((failed == 0))
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every end-to-end scenario group (tests/e2e/test_*.sh) and the Windows
 # platform layer's contract tests under Wine, on one virtual display with one
-# template prefix. Prints PASS/FAIL per scenario and a summary; exits non-zero
-# on any failure. Needs build/win32 (or $TV_WIN32_BUILD) built.
+# template prefix. Prints PASS/FAIL/SKIP per scenario and a summary; exits
+# non-zero on any failure, when nothing passed, and in CI (TV_CI=1) on any
+# skip. Needs build/win32 (or $TV_WIN32_BUILD) built, contract_tests.exe too.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -22,20 +23,32 @@ scenario_contract_tests() {
 start=$SECONDS
 if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then
   tv_run_scenario scenario_contract_tests win32 | tee -a "$results"
+else
+  echo "FAIL win32.contract_tests (missing $TV_WIN32_BUILD/contract_tests.exe)" | tee -a "$results"
 fi
 group_out="$TV_E2E_OUT/.group.out"
 for group in "$here"/test_*.sh; do
   bash "$group" | tee "$group_out"
   rc=${PIPESTATUS[0]}
   cat "$group_out" >>"$results"
-  # A group that breaks before reporting must not pass unnoticed.
+  # A group that breaks before reporting must not pass unnoticed, nor one
+  # that ends early (a guard, an exit 0) without running its scenarios.
+  name=$(basename "$group" .sh)
   if [ "$rc" -ne 0 ] && ! grep -q '^FAIL ' "$group_out"; then
-    echo "FAIL $(basename "$group") (exited $rc without a result)" | tee -a "$results"
+    echo "FAIL $name (exited $rc without a result)" | tee -a "$results"
+  elif ! grep -Eq "^SUMMARY ${name#test_}: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$" "$group_out" ||
+       ! grep -Eq '^(PASS|FAIL|SKIP) ' "$group_out"; then
+    echo "FAIL $name (ended without running its scenarios)" | tee -a "$results"
   fi
 done
 rm -f "$group_out"
 
 passed=$(grep -c '^PASS ' "$results")
 failed=$(grep -c '^FAIL ' "$results")
-echo "e2e: $passed passed, $failed failed in $((SECONDS - start)) s (output in $TV_E2E_OUT)"
+skipped=$(grep -c '^SKIP ' "$results")
+echo "e2e: $passed passed, $failed failed, $skipped skipped in $((SECONDS - start)) s (output in $TV_E2E_OUT)"
+if [ "${TV_CI:-}" == 1 ] && [ "$skipped" -gt 0 ]; then
+  echo "FAIL e2e: $skipped skipped, and CI must run every scenario"
+  exit 1
+fi
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -6,9 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 scenario_initial_state() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 expect-checked CustomBox 10 0
 expect-checked CustomBox 11 0
 expect-checked CustomBox 100 1
@@ -52,9 +51,8 @@ shared_id_enabled() {
 
 scenario_boxes_and_radio_buttons() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 check CustomBox 10
 expect-enabled CustomBox 100 1
 expect-enabled CustomBox 101 1
@@ -66,9 +64,9 @@ expect-checked CustomBox 102 1
 check CustomBox 101
 expect-checked CustomBox 101 1
 expect-checked CustomBox 102 0
-# A second click on the checked radio button changes nothing.
-click CustomBox 101
-sleep 300
+# A second click on the checked radio button changes nothing (send-click
+# returns once the page has handled it).
+send-click CustomBox 101
 expect-checked CustomBox 101 1
 expect-checked CustomBox 100 0
 expect-checked CustomBox 102 0
@@ -96,23 +94,22 @@ EOF2
 
 scenario_refusals_keep_the_page_open() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 click CustomBox 3
-expect-box "Customization Required" "You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead." 1
+expect-box "Customization Required" "$CUSTOMIZATION_REQUIRED_TEXT" 1
 expect-buttons 1
 check CustomBox 11
 click CustomBox 3
-expect-box "Bad Documentation Path" "You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided." 1
+expect-box "Bad Documentation Path" "$NO_DOC_PATH_TEXT" 1
 # Both boxes ticked and both fields empty: only the documentation path is refused.
 check CustomBox 10
 click CustomBox 3
-expect-box "Bad Documentation Path" "You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided." 1
+expect-box "Bad Documentation Path" "$NO_DOC_PATH_TEXT" 1
 expect-no-box
 uncheck CustomBox 11
 click CustomBox 3
-expect-box "Bad Server Name" "Server name or IP address must be provided when setting the default server." 1
+expect-box "Bad Server Name" "$NO_SERVER_TEXT" 1
 expect-no-box
 expect-enabled CustomBox 3 1
 expect-enabled CustomBox 2 1
@@ -125,9 +122,8 @@ EOF2
 
 scenario_cancel_ends_with_0() {
   tv_prefix
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+  tv_drive <<EOF2
+$(tv_script_custom_page)
 check CustomBox 10
 click CustomBox 2
 expect-exit 0
@@ -139,9 +135,9 @@ EOF2
 scenario_tvpack_copy_refuses_custom() {
   tv_prefix
   "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" --server srv01 --lock 1 >/dev/null
-  tv_drive <<'EOF2'
+  tv_drive <<EOF2
 start 'C:\tv\tvsetup-custom.exe /custom'
-expect-box "Can't cutomize" "This install program has already been customized and may not be used to create another customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release in order to be able to create a customized install file." 1
+expect-box "Can't cutomize" "$CUSTOM_REFUSAL_TEXT" 1
 expect-exit 4
 EOF2
   if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi
@@ -155,10 +151,7 @@ VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
 # /q, in the scenario's prefix.
 install_customized_copy() {
   "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" "$@" >/dev/null
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup-custom.exe /q'
-expect-exit 0 90
-EOF2
+  tv_install_quietly 'C:\tv\tvsetup-custom.exe' 90
   [ -f "$(tv_c 'C:\Program Files\Tavrine\tvmgr.exe')" ] || [ -f "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" ] ||
     tv_fail "the client was not installed"
 }
@@ -172,53 +165,47 @@ block_settings() {
   printf '%s|%s|%s\n' "${out[@]}"
 }
 
-scenario_copy_with_lock_0_installs_server_only() {
-  tv_prefix
-  install_customized_copy --server srv01 --lock 0
-  tv_assert_eq '-|srv01|-' "$(block_settings)" "settings of the version key"
-}
-
-scenario_copy_with_lock_1_installs_lock_and_server() {
-  tv_prefix
-  install_customized_copy --server srv01 --lock 1
-  tv_assert_eq '0x1|srv01|-' "$(block_settings)" "settings of the version key"
-}
-
-scenario_copy_with_lock_2_and_documentation_installs_all_three() {
-  tv_prefix
-  install_customized_copy --server 10.1.2.3 --lock 2 --doc '\\host\docs'
-  tv_assert_eq '0x2|10.1.2.3|\\host\docs' "$(block_settings)" "settings of the version key"
-}
-
-scenario_copy_with_documentation_only_installs_doc_path() {
-  tv_prefix
-  install_customized_copy --doc 'http://docs.example/lexor/'
-  tv_assert_eq '-|-|http://docs.example/lexor/' "$(block_settings)" "settings of the version key"
-}
-
 # An earlier release whose settings the installation carries over first.
 seed_carried_settings() {
-  local reg="$TV_SCENARIO_DIR/earlier.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"serverlock"=dword:00000002\r\n"serverdefault"="old-server"\r\n"docpath"="C:\\\\old-docs"\r\n' \
-    'HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20170101' >"$reg"
-  tv_regedit "$reg"
+  tv_seed_reg <<'EOF'
+[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20170101]
+"serverlock"=dword:00000002
+"serverdefault"="old-server"
+"docpath"="C:\\old-docs"
+EOF
 }
 
-# Lock 0 deletes the carried lock; a copy without a documentation path deletes
-# the carried one.
-scenario_copy_with_lock_0_over_carried_settings() {
-  tv_prefix
-  seed_carried_settings
-  install_customized_copy --server srv01 --lock 0
-  tv_assert_eq '-|srv01|-' "$(block_settings)" "settings of the version key"
-}
+# One case a line: the registry before (fresh, or carried: an earlier release
+# with lock 2, "old-server" and "C:\old-docs"), tvpack customize's options, and
+# "ServerLock|ServerDefault|DocPath" of the new version key ("-" when absent).
+# Lock 0 deletes a carried lock; a copy without a documentation path deletes the
+# carried one; a copy that names no server leaves the carried lock and server.
+COPY_CASES='
+fresh   --server srv01 --lock 0                    -|srv01|-
+fresh   --server srv01 --lock 1                    0x1|srv01|-
+fresh   --server 10.1.2.3 --lock 2 --doc \\host\docs  0x2|10.1.2.3|\\host\docs
+fresh   --doc http://docs.example/lexor/           -|-|http://docs.example/lexor/
+carried --server srv01 --lock 0                    -|srv01|-
+carried --doc \\host\docs                           0x2|old-server|\\host\docs
+'
 
-# A copy that names no server leaves the carried lock and server alone.
-scenario_documentation_only_copy_keeps_the_carried_server() {
-  tv_prefix
-  seed_carried_settings
-  install_customized_copy --doc '\\host\docs'
-  tv_assert_eq '0x2|old-server|\\host\docs' "$(block_settings)" "settings of the version key"
+scenario_customized_copies_install_their_settings() {
+  local registry options expected words line lines
+  # Read whole first: wine may read the standard input of the loop.
+  mapfile -t lines <<<"$COPY_CASES"
+  for line in "${lines[@]}"; do
+    read -r -a words <<<"$line"
+    ((${#words[@]})) || continue
+    registry=${words[0]}
+    expected=${words[-1]}
+    options=("${words[@]:1:${#words[@]}-2}")
+    tv_log "case: $registry ${options[*]}"
+    tv_stop_wine
+    tv_prefix
+    [ "$registry" == fresh ] || seed_carried_settings
+    install_customized_copy "${options[@]}"
+    tv_assert_eq "$expected" "$(block_settings)" "settings of the version key after ${options[*]}"
+  done
 }
 
 tv_main "$@"

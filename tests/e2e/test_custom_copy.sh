@@ -35,8 +35,7 @@ expect_same_as_tvpack() {
 scenario_documentation_only_gives_mode_10_whatever_the_radio() {
   tv_prefix
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 check CustomBox 102
 uncheck CustomBox 10
@@ -53,8 +52,7 @@ EOF2
 scenario_server_with_lock_2_then_the_copy_refuses_custom() {
   tv_prefix
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 check CustomBox 102
 set-text CustomBox $SERVER_FIELD 'srv01'
@@ -76,8 +74,7 @@ EOF2
 scenario_server_typed_then_unticked_is_ignored() {
   tv_prefix
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 check CustomBox 101
 set-text CustomBox $SERVER_FIELD 'srv01'
@@ -97,8 +94,7 @@ scenario_78_characters_accepted_79_refused() {
   s78=$(printf 's%.0s' {1..78}); s79="${s78}s"
   d78=$(printf 'd%.0s' {1..78}); d79="${d78}d"
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 check CustomBox 11
 set-text CustomBox $SERVER_FIELD '$s79'
@@ -121,8 +117,7 @@ scenario_existing_copy_is_replaced() {
   tv_prefix
   head -c 100000 /dev/urandom >"$(tv_c 'C:\tv\tvsetup-custom.exe')"
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 set-text CustomBox $SERVER_FIELD 'srv01'
 click CustomBox 3
@@ -136,8 +131,7 @@ scenario_output_that_cannot_be_created_ends_with_4() {
   tv_prefix
   mkdir "$(tv_c 'C:\tv\tvsetup-custom.exe')"
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 set-text CustomBox $SERVER_FIELD 'srv01'
 click CustomBox 3
@@ -167,10 +161,4 @@ EOF2
   if ls "$(tv_c "$dir")" | grep -q custom; then tv_fail "a copy was written"; fi
 }
 
-# The fields are reached through the driver's ID#N selector; a driver without
-# it cannot type into them, so the group says so instead of failing each one.
-if ! grep -q 'ID#N' "$TV_ROOT/tests/e2e/driver/driver.cpp"; then
-  echo "SUMMARY custom_copy: not run (driver.exe has no ID#N control selector yet)"
-  exit 0
-fi
 tv_main "$@"

@@ -24,12 +24,19 @@ list-count DriverDemo 103 3
 list-item DriverDemo 103 2 three
 expect-enabled DriverDemo 104 1
 expect-enabled DriverDemo 105 0
+wait-enabled DriverDemo 104 1
+wait-enabled DriverDemo 105 0 1
+wait-checked DriverDemo 101 0
+send-click DriverDemo 101
+expect-checked DriverDemo 101 1
+send-click DriverDemo 101
 expect-visible DriverDemo 104 1
 expect-text DriverDemo 106#1 first
 expect-text DriverDemo 106#2 second
 click DriverDemo 104
 expect-box "Demo question" "Go on?\nSecond line" 6
 expect-buttons 6 7
+expect-icon question
 expect-text DriverDemo 102 yes
 click DriverDemo 104
 expect-box * *
@@ -40,7 +47,7 @@ screenshot demo
 close DriverDemo
 expect-exit 7
 EOF
-  tv_assert_eq 'BOX title="Demo question" text="Go on?\nSecond line" buttons="6:&Yes,7:&No"' \
+  tv_assert_eq 'BOX title="Demo question" text="Go on?\nSecond line" buttons="6:&Yes,7:&No" icon="question"' \
     "$(grep -m1 '^BOX ' "$TV_DRIVE_OUT")" "first box line"
   tv_assert_eq 'EXIT 7' "$(tv_drive_line EXIT)" "exit line"
   tv_assert_eq '1024x768' "$(identify -format '%wx%h' demo.png)" "screenshot size"
@@ -90,6 +97,27 @@ kill"
   expect_failure 1 'the script ended while the program was running' <<<"$(demo_start)"
   expect_failure 3 'global timeout' --timeout 1 <<<"$(demo_start)
 sleep 5000"
+  expect_failure 1 'enabled stayed 0' <<<"$(demo_start)
+wait-enabled DriverDemo 105 1 0.3"
+  expect_failure 1 'checked stayed 0' <<<"$(demo_start)
+wait-checked DriverDemo 101 1 0.3"
+  expect_failure 1 'a visible DriverDemo window is still there' <<<"$(demo_start)
+wait-gone DriverDemo 0.3"
+  expect_failure 1 'box icon differs' <<<"$(demo_start)
+click DriverDemo 104
+expect-box \"Demo question\" *
+expect-icon error"
+  # The icon list: a box with another icon, and a box it does not name.
+  printf 'error\tDemo question\n' >wrong-icon.txt
+  expect_failure 1 'the box "Demo question" shows the icon question, not error' \
+    --icons "$(tv_winpath wrong-icon.txt)" <<<"$(demo_start)
+click DriverDemo 104
+expect-box \"Demo question\" * 6"
+  printf 'error\tSomething else\n' >other-title.txt
+  expect_failure 1 'no icon is listed for the box "Demo question"' \
+    --icons "$(tv_winpath other-title.txt)" <<<"$(demo_start)
+click DriverDemo 104
+expect-box \"Demo question\" * 6"
 }
 
 scenario_bad_scripts_run_nothing() {

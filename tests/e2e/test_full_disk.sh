@@ -9,14 +9,12 @@
 # removes what was written. (The install directory is a folder on the small
 # drive, not the mount point itself: the uninstaller refuses to empty a
 # mounted volume's folder, as it refuses any link.) Where no file system can
-# be mounted the group prints SKIP, not PASS.
+# be mounted the scenario ends as SKIP, not PASS (and fails in CI).
 source "$(dirname "$0")/lib.sh"
 
 DIR='E:\Lexor'
 ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
-ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
-UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
 PAGE=4096
 
 pages() { echo $((($1 + PAGE - 1) / PAGE)); }
@@ -45,6 +43,9 @@ unmount_install_directory() {
 }
 
 scenario_install_on_a_full_drive_fails_with_112_and_uninstalls() {
+  local refusal
+  refusal=$(mount_refusal)
+  [ -z "$refusal" ] || tv_skip "$refusal"
   tv_prefix
   MOUNT=$TV_SCENARIO_DIR/disk
   mkdir -p "$MOUNT"
@@ -74,11 +75,7 @@ scenario_install_on_a_full_drive_fails_with_112_and_uninstalls() {
   local failing="$DIR\\${names[last]}"
   failing=${failing//\\/\\\\}
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page)
 set-text LocationBox 1 '$DIR'
 click LocationBox 3
 expect-box "Install Error" "Unable to create/write file: $failing\nError 112, Installation aborted." 1 60
@@ -92,8 +89,8 @@ EOF
   tv_assert_eq "$DIR" "$(tv_reg_value "$ENTRY_KEY" InstallLocation)" InstallLocation
   tv_reg_query "$VERSION_KEY" >/dev/null || tv_fail "no version key"
   cmp "$TV_SETUP" "$installed/tvsetup.exe" || tv_fail "the uninstaller copy is not whole"
-  local expected="$TV_SCENARIO_DIR/expected"
-  "$TV_TVPACK" extract "$TV_SETUP" "$expected" >/dev/null
+  local expected
+  expected=$(tv_payload_source)
   for ((i = 0; i < last; i++)); do
     cmp "$expected/${names[i]//\\//}" "$installed/${names[i]//\\//}" || tv_fail "${names[i]} is not whole"
   done
@@ -125,10 +122,4 @@ EOF
   tv_stop_wine
 }
 
-refusal=$(mount_refusal)
-if [ -n "$refusal" ]; then
-  echo "SKIP full_disk.install_on_a_full_drive_fails_with_112_and_uninstalls ($refusal)"
-  echo "SUMMARY full_disk: 0 passed, 0 failed, 1 skipped"
-  exit 0
-fi
 tv_main "$@"

@@ -12,15 +12,9 @@ ENTRY='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Le
 ENTRY_BELOW='Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 VERSIONS='HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0'
 VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
-NEWER_TEXT='This system already has a newer version of the Lexor software installed than this one.   You cannot install this version unless you manually uninstall the current one.'
-UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
 
 # Imports regedit text given on stdin (the header is added here).
-seed() {
-  local reg="$TV_SCENARIO_DIR/seed-$RANDOM.reg"
-  { printf 'Windows Registry Editor Version 5.00\r\n\r\n'; sed 's/$/\r/'; } >"$reg"
-  tv_regedit "$reg"
-}
+seed() { tv_seed_reg; }
 
 # Sets values with their exact bytes by writing them straight into the
 # prefix's system.reg while no wineserver runs: Wine's regedit converts the
@@ -38,12 +32,7 @@ utf16_hex() {
   printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//'
 }
 
-quiet_install() {
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe /q'
-expect-exit 0 60
-EOF
-}
+quiet_install() { tv_install_quietly; }
 
 installed() { [ -f "$(tv_c "$DIR")/TVMGR.exe" ]; }
 

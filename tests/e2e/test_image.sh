@@ -70,4 +70,18 @@ scenario_has_one_block_not_customized() {
   tv_assert_eq "$(echo $expected_block)" "$(echo $actual_block)" "the customization block"
 }
 
+# The "not an administrator" answer lives only in a test build with its own
+# entry point: the shipped image carries none of it and asks Windows.
+scenario_shipped_image_has_no_test_switch() {
+  local marker='TV TEST BUILD: NOT AN ADMINISTRATOR'
+  [ -f "$TV_SETUP_NOT_ADMIN" ] || tv_fail "missing $TV_SETUP_NOT_ADMIN: build first"
+  # The marker must be findable at all, or its absence below would prove nothing.
+  grep -qaF "$marker" "$TV_SETUP_NOT_ADMIN" || tv_fail "the test build carries no marker"
+  if grep -qaF "$marker" "$TV_SETUP"; then tv_fail "the shipped image carries the test switch"; fi
+  local imports
+  imports=$(objdump -p "$TV_SETUP" | awk '/DLL Name:/ {dll = toupper($3)} dll == "SHELL32.DLL"')
+  grep -Eq 'IsUserAnAdmin|<none> +680$| 680 ' <<<"$imports" ||
+    tv_fail "the shipped image does not import IsUserAnAdmin: $imports"
+}
+
 tv_main "$@"

@@ -6,17 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 DIR='C:\Program Files\Tavrine'
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
-ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
-COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
-NEWER_TEXT='This system already has a newer version of the Lexor software installed than this one.   You cannot install this version unless you manually uninstall the current one.'
-CORRUPT_TEXT='The data contained in this archive appears to be corrupted\nPlease obtain a new copy and try this installation again.'
 
-quiet_install() {
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe /q'
-expect-exit 0 60
-EOF
-}
+quiet_install() { tv_install_quietly; }
 
 # No page may ever have been visible, and no message box shown.
 expect_no_page_seen() {
@@ -26,14 +17,14 @@ expect_no_page_seen() {
   if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
 }
 
-# The installed tree is the installer's archive, byte for byte, plus the
-# uninstaller copy, which is the installer's image itself.
+# The installed tree is the tree the build packed, byte for byte (not read
+# back through the installer's own walk), plus the uninstaller copy, which is
+# the installer's image itself.
 expect_installed_tree() {
-  local expected="$TV_SCENARIO_DIR/expected" installed
+  local installed
   installed=$(tv_c "$DIR")
-  rm -rf "$expected"
-  "$TV_TVPACK" extract "$TV_SETUP" "$expected" >/dev/null
-  diff -r --exclude=tvsetup.exe "$expected" "$installed" >&2 || tv_fail "the installed tree differs"
+  diff -r --exclude=tvsetup.exe "$(tv_payload_source)" "$installed" >&2 ||
+    tv_fail "the installed tree differs from the packed tree"
   cmp "$TV_SETUP" "$installed/tvsetup.exe" || tv_fail "the uninstaller is not the installer's image"
 }
 
@@ -61,6 +52,33 @@ expect_shortcut() {
   tv_assert_eq "$DIR\\TVMGR.exe" "$(lnk_field 'Local path')" target
 }
 
+# The uninstaller copy is the running module's image whatever the command
+# line. Read out of the command line (the path in quotes, ".exe" appended when
+# it does not end so; or, unquoted in quiet mode, up to the first "/") it
+# would name a decoy: C:\dl files\x\setup.bin.exe for the quoted image
+# setup.bin, C:\dl files.exe for the unquoted path with a "/". (Wine puts
+# quotes around an unquoted program path that holds a blank, so the second
+# case differs only on Windows; natively both are tested.)
+scenario_uninstaller_is_the_module_image_whatever_the_command_line() {
+  tv_prefix
+  mkdir -p "$(tv_c 'C:\dl files\x')"
+  cp "$TV_SETUP" "$(tv_c 'C:\dl files\x\tvsetup.exe')"
+  cp "$TV_SETUP" "$(tv_c 'C:\dl files\x\setup.bin')"
+  cp "$TV_DRIVER" "$(tv_c 'C:\dl files.exe')"
+  cp "$TV_DRIVER" "$(tv_c 'C:\dl files\x\setup.bin.exe')"
+  local line
+  for line in '"C:\dl files\x\setup.bin" /quiet' 'C:\dl files/x\tvsetup.exe /q'; do
+    tv_log "command line: $line"
+    rm -f "$(tv_c "$DIR")/tvsetup.exe"
+    tv_drive <<EOF
+start '$line'
+expect-exit 0 60
+EOF
+    expect_no_page_seen
+    cmp "$TV_SETUP" "$(tv_c "$DIR")/tvsetup.exe" || tv_fail "the uninstaller is not the module's image"
+  done
+}
+
 scenario_quiet_installs_everything_unseen() {
   tv_prefix
   quiet_install
@@ -75,11 +93,7 @@ scenario_quiet_installs_everything_unseen() {
 # message for a screenshot named $2; $1 is the option.
 interactive_install() {
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe $1'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page "$1")
 click LocationBox 3
 expect-box "Installation Complete" "$COMPLETE_TEXT"
 screenshot $2
@@ -122,12 +136,7 @@ scenario_reinstall_upgrades_and_no_check_installs() {
 
 scenario_newer_release_stops_with_exit_2() {
   tv_prefix
-  cat >"$TV_SCENARIO_DIR/newer.reg" <<'EOF'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20190101]
-EOF
-  tv_regedit "$TV_SCENARIO_DIR/newer.reg"
+  tv_seed_reg <<<'[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20190101]'
   tv_drive <<EOF
 start 'C:\tv\tvsetup.exe /q'
 expect-box "Newer Version" "$NEWER_TEXT" 1

@@ -11,39 +11,42 @@ DIR='C:\Program Files\Tavrine'
 
 # An earlier release with a carried setting, as a machine in the field has it.
 seed_earlier_release() {
-  local reg="$TV_SCENARIO_DIR/earlier.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"serverdefault"="old-server"\r\n\r\n[%s]\r\n' \
-    'HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20170101' \
-    'HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\Servers' >"$reg"
-  tv_regedit "$reg"
-}
+  tv_seed_reg <<'EOF'
+[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20170101]
+"serverdefault"="old-server"
 
-install_quietly() {
-  tv_drive <<EOF
-start '$1 /q'
-expect-exit 0 120
+[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\Servers]
 EOF
 }
+
+install_quietly() { tv_install_quietly "$1" 120; }
 
 # Wine's own "Add/Remove Programs" program, a reader we did not write.
 listed_programs() { wine uninstaller --list 2>/dev/null | tr -d '\r'; }
 
-# Opens the desktop shortcut as Explorer would and waits for the client's window.
+# Opens the desktop shortcut as Explorer would, reads what the client shows
+# (its settings, as "ServerDefault: ..." lines) into $TV_SCENARIO_DIR/client.txt
+# and takes the screenshot $1.
 open_shortcut_and_shoot() {
-  local name=$1 i
-  wine start /unix "$(tv_c 'C:\users\All Users\Desktop')/Lexor Client.lnk" &
-  for i in $(seq 100); do
-    xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -q '"Lexor Client"' && break
-    sleep 0.1
-  done
-  xwininfo -display "$DISPLAY" -root -tree | grep -q '"Lexor Client"' ||
-    tv_fail "the shortcut did not open the client"
-  sleep 0.5
-  import -display "$DISPLAY" -window root "$TV_SCENARIO_DIR/$name.png"
-  wineserver -k 2>/dev/null || true
-  wait
-  wineserver -p
+  local link
+  link="$(tv_c 'C:\users\All Users\Desktop')/Lexor Client.lnk"
+  tv_drive <<EOF
+start 'C:\windows\command\start.exe /unix "$link"'
+expect-exit 0
+adopt LexorClient
+wait-window LexorClient
+dump
+screenshot $1
+close LexorClient
+expect-exit 0
+EOF
+  sed -n 's/^DUMP   control id=0 class="Static" text="\(.*\)" visible=1.*/\1/p' "$TV_DRIVE_OUT" |
+    sed 's/\\r\\n/\n/g' >"$TV_SCENARIO_DIR/client.txt"
+  [ -s "$TV_SCENARIO_DIR/client.txt" ] || tv_fail "the client showed no text"
 }
+
+# The line of the client's window that starts with $1 (e.g. "ServerDefault: ").
+client_shows() { grep -m1 "^$1" "$TV_SCENARIO_DIR/client.txt" || tv_fail "the client shows no $1"; }
 
 scenario_install_then_the_registered_uninstall_command() {
   tv_prefix
@@ -67,7 +70,7 @@ scenario_install_then_the_registered_uninstall_command() {
   tv_assert_eq "$DIR\\tvsetup.exe /uninstall" "$command" "UninstallString"
   tv_drive <<EOF
 start '$command'
-expect-box "Uninstall Complete" "The Lexor system has been uninstalled from the system."
+expect-box "Uninstall Complete" "$UNINSTALLED_TEXT"
 expect-buttons 1
 screenshot uninstalled
 answer-box 1
@@ -93,6 +96,9 @@ scenario_customized_client_shows_its_server_from_the_shortcut() {
   tv_assert_eq '0x1' "$(tv_reg_value "$VERSIONS_KEY\\20180316" ServerLock)" ServerLock
   tv_assert_eq 'lexor.example.net' "$(tv_reg_value "$VERSIONS_KEY\\20180316" ServerDefault)" ServerDefault
   open_shortcut_and_shoot client-customized
+  tv_assert_eq 'ServerDefault: lexor.example.net' "$(client_shows 'ServerDefault: ')" "the client's server"
+  tv_assert_eq 'ServerLock: 1' "$(client_shows 'ServerLock: ')" "the client's lock"
+  tv_assert_eq 'DocPath: http://docs.example.net/lexor/' "$(client_shows 'DocPath: ')" "the client's documentation"
 }
 
 tv_main "$@"

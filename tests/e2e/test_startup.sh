@@ -44,8 +44,7 @@ scenario_custom_shows_customization_page_without_prompt() {
   local x y
   read -r x y < <(expected_page_origin)
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 expect-title CustomBox "Tavrine Lexor Installer - Customization"
 expect-rect CustomBox $x $y 500 400
 expect-no-window LicenseBox
@@ -71,15 +70,79 @@ EOF
 scenario_customized_copy_refuses_custom() {
   tv_prefix
   customize_image "$(tv_c 'C:\tv\tvsetup.exe')"
-  tv_drive <<'EOF'
+  tv_drive <<EOF
 start 'C:\tv\tvsetup.exe /custom'
-expect-box "Can't cutomize" "This install program has already been customized and may not be used to create another customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release in order to be able to create a customized install file."
+expect-box "Can't cutomize" "$CUSTOM_REFUSAL_TEXT"
 expect-buttons 1
+expect-icon error
 screenshot refusal
 answer-box 1
 expect-exit 4
 EOF
   if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi
+}
+
+# --- the administrator prompt, in the test build that is never an administrator
+
+# The prompt for the option $1, answered $2 (6 YES, 7 NO); the script's rest on stdin.
+prompt_and_answer() {
+  tv_drive <<EOF
+start 'C:\tv\tvsetup.exe $1'
+expect-box "$ADMIN_TITLE" "$ADMIN_TEXT"
+expect-buttons 6 7
+expect-icon error
+answer-box $2
+$(cat)
+EOF
+}
+
+expect_nothing_installed() {
+  if [ -e "$(tv_c 'C:\Program Files\Tavrine')" ]; then tv_fail "an installation was written"; fi
+  if tv_reg_query 'HKLM\Software\Tavrine' >/dev/null; then tv_fail "a Tavrine key appeared"; fi
+}
+
+scenario_not_admin_no_at_the_prompt_ends_every_asking_option() {
+  tv_prefix "$TV_SETUP_NOT_ADMIN"
+  local option
+  for option in '' '/nocheck' '/q' '/quiet' '/uninstall'; do
+    tv_log "option: '$option'"
+    prompt_and_answer "$option" 7 <<<'expect-exit 0'
+    if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after NO ($option)"; fi
+  done
+  expect_nothing_installed
+}
+
+scenario_not_admin_yes_at_the_prompt_goes_on() {
+  tv_prefix "$TV_SETUP_NOT_ADMIN"
+  prompt_and_answer '' 6 <<'EOF'
+wait-window LicenseBox
+close LicenseBox
+expect-exit 0
+EOF
+  prompt_and_answer '/nocheck' 6 <<'EOF'
+wait-window LicenseBox
+close LicenseBox
+expect-exit 0
+EOF
+  expect_nothing_installed
+  prompt_and_answer '/q' 6 <<<'expect-exit 0 60'
+  cmp "$TV_SETUP_NOT_ADMIN" "$(tv_c 'C:\Program Files\Tavrine\tvsetup.exe')" ||
+    tv_fail "the quiet installation did not write the uninstaller"
+  prompt_and_answer '/uninstall' 6 <<EOF
+expect-box "Uninstall Complete" "$UNINSTALLED_TEXT" 1
+expect-exit 0
+EOF
+  if [ -e "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" ]; then tv_fail "the uninstall did not run"; fi
+}
+
+scenario_not_admin_custom_is_never_asked() {
+  tv_prefix "$TV_SETUP_NOT_ADMIN"
+  tv_drive <<EOF
+$(tv_script_custom_page)
+expect-no-box
+close CustomBox
+expect-exit 0
+EOF
 }
 
 tv_main "$@"

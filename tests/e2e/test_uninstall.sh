@@ -6,7 +6,6 @@ source "$(dirname "$0")/lib.sh"
 FIXTURE="$TV_ROOT/tests/fixtures/uninstall/installed.reg"
 ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 VERSIONS_KEY='HKLM\Software\Tavrine\Corvelle\2.0'
-COMPLETION_TEXT='The Lexor system has been uninstalled from the system.'
 
 # An installed tree as the installation leaves it, with what the client added,
 # the desktop shortcut beside another one, and the registry of one release.
@@ -32,10 +31,8 @@ plant_installation() {
 
 # Sets InstallLocation to a text given as it appears in a .reg file.
 set_install_location() {
-  local reg="$TV_SCENARIO_DIR/location.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"InstallLocation"="%s"\r\n' \
-    'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor' "$1" >"$reg"
-  tv_regedit "$reg"
+  printf '[%s]\n"InstallLocation"="%s"\n' \
+    'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor' "$1" | tv_seed_reg
 }
 
 # Every entry under a directory, links not followed, with the hash of each
@@ -211,10 +208,10 @@ EOF
 scenario_version_key_with_a_sub_key_keeps_the_entry() {
   tv_prefix
   plant_installation
-  local reg="$TV_SCENARIO_DIR/subkey.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"Note"="kept"\r\n' \
-    'HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20180316\Profiles' >"$reg"
-  tv_regedit "$reg"
+  tv_seed_reg <<'EOF'
+[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20180316\Profiles]
+"Note"="kept"
+EOF
   tv_drive <<'EOF'
 start 'C:\tv\tvsetup.exe /uninstall'
 expect-exit 3

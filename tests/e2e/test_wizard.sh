@@ -4,12 +4,6 @@
 # the Install button, up to the completion message and the exit code.
 source "$(dirname "$0")/lib.sh"
 
-LICENSE_TEXT='This software will not be installed unless the software\nlicense is agreed to by checking off the `I agree` box\nat the bottom of the page.'
-BLANK_TEXT='The installation directory must not be blank and should represent the location you wish to install the Lexor system on this station.'
-SYSTEM_TEXT='You are not permitted to install into a system directory.'
-NO_DIRECTORY_TEXT='The directory specified for installation could not be created. Check the path you specified and ensure that it contains a driveletter and full path to the location you wish to install in'
-ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
-COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
 
 # The first line of the licence text the image carries.
 first_licence_line() { head -n1 "$TV_ROOT/resources/licence.txt" | tr -d '\r'; }
@@ -32,8 +26,8 @@ expect-buttons 1
 expect-enabled LicenseBox 3 0
 screenshot licence-refused
 click "#32770" 1
-sleep 300
-expect-enabled LicenseBox 3 1
+wait-gone "#32770"
+wait-enabled LicenseBox 3 1
 expect-no-window LocationBox
 click LicenseBox 2
 expect-exit 0
@@ -42,12 +36,8 @@ EOF
 
 scenario_back_rebuilds_the_licence_page() {
   tv_prefix
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+  tv_drive <<EOF
+$(tv_script_location_page)
 wait-no-window LicenseBox
 expect-title LocationBox "Tavrine Lexor Installer - 2018 03 16 B"
 expect-text LocationBox 1 'C:\Program Files\Tavrine\'
@@ -71,11 +61,7 @@ EOF
 scenario_refusals_then_install_from_the_button() {
   tv_prefix
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page)
 screenshot location
 set-text LocationBox 1 ''
 click LocationBox 3
@@ -110,12 +96,8 @@ wait-window LicenseBox
 close LicenseBox
 expect-exit 0
 EOF
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+  tv_drive <<EOF
+$(tv_script_location_page)
 click LocationBox 2
 expect-exit 0
 EOF
@@ -128,11 +110,7 @@ scenario_directory_text_past_the_field_limit_is_refused() {
   # instead of cutting it.
   local long="C:\\$(printf 'd%.0s' $(seq 98))"
   tv_drive <<EOF
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
+$(tv_script_location_page)
 set-text LocationBox 1 '$long'
 click LocationBox 3
 expect-box "Installation Error" "$NO_DIRECTORY_TEXT" 1
@@ -142,6 +120,21 @@ expect-exit 1
 EOF
   [ ! -e "$(tv_c "$long")" ] || tv_fail "the directory was created"
   [ ! -e "$(tv_c "${long%d}")" ] || tv_fail "a cut directory was created"
+}
+
+# Typing stops at the field's limit of 100 characters: the 101st and later
+# keys are dropped, and what is there installs.
+scenario_typing_stops_at_the_field_limit() {
+  tv_prefix
+  local typed="C:\\$(printf 'd%.0s' $(seq 120))"
+  tv_drive <<EOF
+$(tv_script_location_page)
+set-text LocationBox 1 ''
+type LocationBox 1 '$typed'
+expect-text LocationBox 1 '${typed:0:100}'
+close LocationBox
+expect-exit 0
+EOF
 }
 
 tv_main "$@"

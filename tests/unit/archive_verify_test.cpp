@@ -27,22 +27,7 @@ void seal(std::vector<uint8_t>& a) {
   for (int i = 0; i < 4; ++i) a[1 + i] = static_cast<uint8_t>(sum >> (8 * i));
 }
 
-TEST(AddBytes, MatchesTheByteLoopAtEveryLengthAndAlignment) {
-  const auto bytes = random_bytes(600, 7);
-  for (size_t start = 0; start < 64; ++start)
-    for (size_t len = 0; start + len <= bytes.size(); len += (len < 200 ? 1 : 37))
-      ASSERT_EQ(add_bytes(11, bytes.data() + start, len), add_bytes_scalar(11, bytes.data() + start, len))
-          << start << "+" << len;
-}
-
-TEST(AddBytes, HighBytesAddAsUnsignedAndTheSumWraps) {
-  const std::vector<uint8_t> high(1000, 0xFF);
-  EXPECT_EQ(add_bytes(0, high.data(), high.size()), 255000u);
-  EXPECT_EQ(add_bytes(0xFFFFFF00u, high.data(), 2), 0xFFFFFF00u + 510u);  // wraps past 2^32
-  const uint8_t e9 = 0xE9, x80 = 0x80;
-  EXPECT_EQ(add_bytes(0, &e9, 1), 233u);
-  EXPECT_EQ(add_bytes(0, &x80, 1), 128u);
-}
+// The checksum kernels themselves: tests/contract/checksum_kernels_test.cpp.
 
 TEST(Verify, HeaderOnlyArchiveWithZeroSumVerifies) {
   const std::string a = archive("");

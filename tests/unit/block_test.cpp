@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/block_bytes.h"
+
 namespace tv {
 namespace {
 
@@ -17,11 +19,8 @@ std::span<const uint8_t, kMarkerSize> marker() {
 
 // The 161 bytes of a block that has not been customized.
 std::vector<uint8_t> initial_block() {
-  std::string text = kMarker;
-  for (int i = 0; i < 13; ++i) text += "0123456789";
-  std::vector<uint8_t> block(text.begin(), text.end());
-  block.push_back(0);
-  return block;
+  const auto block = test::fresh_block();
+  return std::vector<uint8_t>(block.begin(), block.end());
 }
 
 // An image of size bytes of filler with a fresh block starting at at.

@@ -13,6 +13,7 @@
 #include "platform/host/host_ui.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "tests/unit/block_bytes.h"
 #include "tests/unit/temp_dir.h"
 
 namespace tv {
@@ -28,10 +29,8 @@ const std::span<const uint8_t, kMarkerSize> kMarkerBytes(reinterpret_cast<const 
 std::vector<uint8_t> sample_image() {
   std::vector<uint8_t> image(5000);
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + 3);
-  std::string block = kMarker;
-  for (int i = 0; i < 13; ++i) block += "0123456789";
+  const std::string block = test::fresh_block_text();
   std::copy(block.begin(), block.end(), image.begin() + 1000);
-  image[1160] = 0;
   return image;
 }
 

@@ -11,6 +11,7 @@
 #include "custom/custom_page.h"
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
+#include "tests/unit/block_bytes.h"
 #include "tests/unit/fault_recorder.h"
 #include "tests/unit/temp_dir.h"
 
@@ -31,9 +32,7 @@ std::span<const uint8_t, kMarkerSize> marker() {
 // An image with a fresh block after some filler, and filler after it.
 std::string image_bytes() {
   std::string image(3000, 'x');
-  std::string block = kMarker;
-  for (int i = 0; i < 13; ++i) block += "0123456789";
-  block += '\0';
+  const std::string block = test::fresh_block_text();
   image.replace(700, block.size(), block);
   return image;
 }
@@ -150,22 +149,20 @@ TEST(CustomCopyFaultSweep, EveryFileCall) {
       {FileOp::kWrite, win_error::kDiskFull, false},
       {FileOp::kWrite, 0, true},
   };
-  int points = 0;
-  for (const Kind& kind : kKinds) {
-    ASSERT_GT(clean.count(kind.op), 0) << op_name(kind.op);
-    for (int n = 1; n <= clean.count(kind.op); ++n) {
-      Copy c;
-      const auto before = listing(c.root_);
-      CallRecorder recorder;
-      const FileFault fault{kind.op, n, kind.code, kind.short_write};
-      recorder.attach(c.files, fault);
-      const CopyResult result = c.run();
-      SCOPED_TRACE(describe(fault, recorder.failed_file));
-      ASSERT_TRUE(recorder.failed_file);
-      check(c, expect(*recorder.failed_file, kind.code), result, before);
-      ++points;
-    }
-  }
+  for (const Kind& kind : kKinds) ASSERT_GT(clean.count(kind.op), 0) << op_name(kind.op);
+  const int points = for_each_failure_point(
+      clean, kKinds, [](const Kind& kind) { return kind.op; },
+      [&](const Kind& kind, int n) {
+        Copy c;
+        const auto before = listing(c.root_);
+        CallRecorder recorder;
+        const FileFault fault{kind.op, n, kind.code, kind.short_write};
+        recorder.attach(c.files, fault);
+        const CopyResult result = c.run();
+        SCOPED_TRACE(describe(fault, recorder.failed_file));
+        ASSERT_TRUE(recorder.failed_file);
+        check(c, expect(*recorder.failed_file, kind.code), result, before);
+      });
   RecordProperty("failure_points", points);
 }
 

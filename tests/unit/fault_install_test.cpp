@@ -12,6 +12,7 @@
 
 #include "product/exit_codes.h"
 #include "shell/location_page.h"
+#include "tests/unit/block_bytes.h"
 #include "tests/unit/fault_recorder.h"
 #include "tests/unit/install_run_fixture.h"
 
@@ -55,10 +56,9 @@ std::vector<uint8_t> payload_archive() {
 // A customized block (lock mode 1, server "srv01", no documentation path), so
 // that registration sets and deletes values of its own.
 std::array<uint8_t, kBlockSize> customized_block() {
-  std::array<uint8_t, kBlockSize> block{};
-  const std::string front = std::string("\x01srv01\0\0", 8) + "89SERVERNAMEHEREXXXXXX";
+  std::array<uint8_t, kBlockSize> block = test::fresh_block();
+  const std::string front("\x01srv01\0\0", 8);  // mode byte, server, empty path
   std::copy(front.begin(), front.end(), block.begin());
-  for (size_t i = front.size(); i + 1 < kBlockSize; ++i) block[i] = '0' + (i - front.size()) % 10;
   return block;
 }
 
@@ -365,9 +365,15 @@ class Sweep : public InstallRunTest {
       EXPECT_FALSE(exists(link));
     }
 
-    EXPECT_EQ(changes_outside(before, listing(root_),
-                              {"C/Program Files", "C/users/All Users/Desktop/Lexor Client.lnk"}),
-              std::vector<std::string>{});
+    // Only the install directory and the shortcut change; the directory's
+    // parent may appear (created with it), empty of anything else.
+    const auto after = listing(root_);
+    std::vector<std::string> outside = changes_outside(
+        before, after, {"C/Program Files/Tavrine", "C/users/All Users/Desktop/Lexor Client.lnk"});
+    std::erase_if(outside, [&](const std::string& name) {
+      return name == "C/Program Files" && !before.contains(name) && after.at(name) == "dir";
+    });
+    EXPECT_EQ(outside, std::vector<std::string>{});
     EXPECT_EQ(files.open_handles(), 0u);
     EXPECT_EQ(registry.open_handles(), 0u);
   }
@@ -443,25 +449,23 @@ TEST_P(InstallFaultSweep, EveryFileCall) {
       {FileOp::kWrite, win_error::kAccessDenied, false},
       {FileOp::kWrite, 0, true},
   };
-  int points = 0;
-  for (const Kind& kind : kKinds) {
-    const int count = clean.calls.count(kind.op);
-    EXPECT_GT(count, 0) << op_name(kind.op) << " never called";
-    for (int n = 1; n <= count; ++n) {
-      const FileFault fault{kind.op, n, kind.code, kind.short_write};
-      Sweep sweep;
-      sweep.quiet = quiet;
-      CallRecorder recorder;
-      recorder.attach(sweep.files, fault);
-      const auto before = listing(sweep.root_);
-      const RunOutcome outcome = sweep.run_with_block();
-      SCOPED_TRACE(describe(fault, recorder.failed_file));
-      ASSERT_TRUE(recorder.failed_file) << "the failure point was never reached";
-      sweep.check(expect_file_fault(*recorder.failed_file, kind.code, kind.short_write), outcome,
-                  before);
-      ++points;
-    }
-  }
+  for (const Kind& kind : kKinds)
+    EXPECT_GT(clean.calls.count(kind.op), 0) << op_name(kind.op) << " never called";
+  const int points = for_each_failure_point(
+      clean.calls, kKinds, [](const Kind& kind) { return kind.op; },
+      [&](const Kind& kind, int n) {
+        const FileFault fault{kind.op, n, kind.code, kind.short_write};
+        Sweep sweep;
+        sweep.quiet = quiet;
+        CallRecorder recorder;
+        recorder.attach(sweep.files, fault);
+        const auto before = listing(sweep.root_);
+        const RunOutcome outcome = sweep.run_with_block();
+        SCOPED_TRACE(describe(fault, recorder.failed_file));
+        ASSERT_TRUE(recorder.failed_file) << "the failure point was never reached";
+        sweep.check(expect_file_fault(*recorder.failed_file, kind.code, kind.short_write),
+                    outcome, before);
+      });
   // Install directory (2 calls), image (3), uninstaller (2), payload (2 + 3 + 3),
   // shortcut (2), each failed in one or more ways.
   EXPECT_GE(points, 25);
@@ -472,26 +476,24 @@ TEST_P(InstallFaultSweep, EveryRegistryCall) {
   const bool quiet = GetParam();
   const CleanRun clean = clean_run(quiet);
   ASSERT_GT(clean.probe_calls, 0u);
-  int points = 0;
-  for (RegOp op : {RegOp::kOpen, RegOp::kCreate, RegOp::kSubkeyCount, RegOp::kEnum, RegOp::kQuery,
-                   RegOp::kSet, RegOp::kDeleteValue, RegOp::kDeleteKey}) {
-    const int count = clean.calls.count(op);
-    for (int n = 1; n <= count; ++n) {
-      const RegFault fault{op, n, win_error::kAccessDenied};
-      Sweep sweep;
-      sweep.quiet = quiet;
-      CallRecorder recorder;
-      recorder.attach(sweep.registry, fault);
-      const auto before = listing(sweep.root_);
-      const RunOutcome outcome = sweep.run_with_block();
-      SCOPED_TRACE(describe(fault, recorder.failed_reg));
-      ASSERT_TRUE(recorder.failed_reg);
-      sweep.check(expect_registry_fault(*recorder.failed_reg,
-                                        recorder.failed_index < clean.probe_calls, n),
-                  outcome, before);
-      ++points;
-    }
-  }
+  const RegOp kOps[] = {RegOp::kOpen,  RegOp::kCreate, RegOp::kSubkeyCount, RegOp::kEnum,
+                        RegOp::kQuery, RegOp::kSet,    RegOp::kDeleteValue, RegOp::kDeleteKey};
+  const int points = for_each_failure_point(
+      clean.calls, kOps, [](RegOp op) { return op; },
+      [&](RegOp op, int n) {
+        const RegFault fault{op, n, win_error::kAccessDenied};
+        Sweep sweep;
+        sweep.quiet = quiet;
+        CallRecorder recorder;
+        recorder.attach(sweep.registry, fault);
+        const auto before = listing(sweep.root_);
+        const RunOutcome outcome = sweep.run_with_block();
+        SCOPED_TRACE(describe(fault, recorder.failed_reg));
+        ASSERT_TRUE(recorder.failed_reg);
+        sweep.check(expect_registry_fault(*recorder.failed_reg,
+                                          recorder.failed_index < clean.probe_calls, n),
+                    outcome, before);
+      });
   EXPECT_EQ(clean.calls.count(RegOp::kDeleteKey), 0);  // an installation deletes no key
   EXPECT_GE(points, 30);
   RecordProperty("failure_points", points);

@@ -20,6 +20,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_registry.h"
 #include "platform/text.h"
+#include "tests/unit/tree_listing.h"
 
 namespace tv::testing {
 
@@ -146,21 +147,21 @@ inline std::string describe(const RegFault& f, const std::optional<RegCall>& hit
   return s;
 }
 
-// Every entry under a root with its kind and content: "dir" or the bytes.
+// The loop every fault sweep shares: each kind of failure at each call of
+// its kind that the clean run made (the 1st, the 2nd, ...), one fresh run
+// checked by one(kind, n); op_of(kind) names the call. Returns the number of
+// failure points run.
+template <typename Kind, size_t N, typename OpOf, typename One>
+int for_each_failure_point(const CallRecorder& clean, const Kind (&kinds)[N], OpOf op_of, One one) {
+  int points = 0;
+  for (const Kind& kind : kinds)
+    for (int n = 1; n <= clean.count(op_of(kind)); ++n, ++points) one(kind, n);
+  return points;
+}
+
+// Every entry under a root with its kind and content (see tree_listing.h).
 inline std::map<std::string, std::string> listing(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().lexically_relative(root).generic_string();
-    if (it->is_directory() && !it->is_symlink()) {
-      out[name] = "dir";
-    } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      out[name] = "file:" + std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return out;
+  return tree_listing(root);
 }
 
 // The entries that differ between two listings (added, removed or changed)

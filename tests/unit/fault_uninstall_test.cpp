@@ -171,25 +171,32 @@ TEST(UninstallFaultSweep, EveryFileCall) {
     clean.attach(t.files);
     check(t, Expected{}, t.uninstall_now(), before);
   }
-  int points = 0;
-  for (FileOp op : {FileOp::kList, FileOp::kDeleteFile, FileOp::kRemoveDirectory}) {
-    const int count = clean.count(op);
-    EXPECT_GT(count, 0) << op_name(op);
-    for (int n = 1; n <= count; ++n) {
-      for (uint32_t code : {win_error::kAccessDenied, win_error::kSharingViolation}) {
+  struct Kind {
+    FileOp op;
+    uint32_t code;
+  };
+  const Kind kKinds[] = {
+      {FileOp::kList, win_error::kAccessDenied},
+      {FileOp::kList, win_error::kSharingViolation},
+      {FileOp::kDeleteFile, win_error::kAccessDenied},
+      {FileOp::kDeleteFile, win_error::kSharingViolation},
+      {FileOp::kRemoveDirectory, win_error::kAccessDenied},
+      {FileOp::kRemoveDirectory, win_error::kSharingViolation},
+  };
+  for (const Kind& kind : kKinds) EXPECT_GT(clean.count(kind.op), 0) << op_name(kind.op);
+  const int points = for_each_failure_point(
+      clean, kKinds, [](const Kind& kind) { return kind.op; },
+      [&](const Kind& kind, int n) {
         Installed t;
         const auto before = listing(t.root_);
         CallRecorder recorder;
-        const FileFault fault{op, n, code};
+        const FileFault fault{kind.op, n, kind.code};
         recorder.attach(t.files, fault);
         const int exit_code = t.uninstall_now();
         SCOPED_TRACE(describe(fault, recorder.failed_file));
         ASSERT_TRUE(recorder.failed_file);
         check(t, expect_file_fault(*recorder.failed_file, before), exit_code, before);
-        ++points;
-      }
-    }
-  }
+      });
   RecordProperty("failure_points", points);
 }
 
@@ -202,21 +209,20 @@ TEST(UninstallFaultSweep, EveryRegistryCall) {
     check(t, Expected{}, t.uninstall_now(), before);
   }
   EXPECT_EQ(clean.count(RegOp::kCreate) + clean.count(RegOp::kSet), 0);  // it only removes
-  int points = 0;
-  for (RegOp op : {RegOp::kOpen, RegOp::kQuery, RegOp::kDeleteKey}) {
-    for (int n = 1; n <= clean.count(op); ++n) {
-      Installed t;
-      const auto before = listing(t.root_);
-      CallRecorder recorder;
-      const RegFault fault{op, n, win_error::kAccessDenied};
-      recorder.attach(t.registry, fault);
-      const int exit_code = t.uninstall_now();
-      SCOPED_TRACE(describe(fault, recorder.failed_reg));
-      ASSERT_TRUE(recorder.failed_reg);
-      check(t, expect_registry_fault(*recorder.failed_reg), exit_code, before);
-      ++points;
-    }
-  }
+  const RegOp kOps[] = {RegOp::kOpen, RegOp::kQuery, RegOp::kDeleteKey};
+  const int points = for_each_failure_point(
+      clean, kOps, [](RegOp op) { return op; },
+      [&](RegOp op, int n) {
+        Installed t;
+        const auto before = listing(t.root_);
+        CallRecorder recorder;
+        const RegFault fault{op, n, win_error::kAccessDenied};
+        recorder.attach(t.registry, fault);
+        const int exit_code = t.uninstall_now();
+        SCOPED_TRACE(describe(fault, recorder.failed_reg));
+        ASSERT_TRUE(recorder.failed_reg);
+        check(t, expect_registry_fault(*recorder.failed_reg), exit_code, before);
+      });
   RecordProperty("failure_points", points);
 }
 

@@ -21,7 +21,9 @@
 #include "platform/text.h"
 #include "platform/win_types.h"
 #include "shell/location_page.h"
+#include "tests/unit/archive_bytes.h"
 #include "tests/unit/temp_dir.h"
+#include "tests/unit/tree_listing.h"
 
 namespace tv {
 inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
@@ -36,45 +38,29 @@ inline void PrintTo(RunOutcome outcome, std::ostream* os) {
 
 namespace tv::testing {
 
-// Builds archive bytes record by record; bytes() fills in the checksum.
+// Builds archive bytes record by record (the records of archive_bytes.h);
+// bytes() fills in the checksum.
 class ArchiveBuilder {
  public:
   ArchiveBuilder& directory(std::string_view name) {
-    body_.push_back(3);
-    put16(static_cast<uint16_t>(name.size() + 4));
-    body_.insert(body_.end(), name.begin(), name.end());
-    body_.push_back(0);
+    records_ += test::dir_record(name);
     return *this;
   }
   ArchiveBuilder& file(std::string_view name, std::string_view data) {
-    body_.push_back(1);
-    put16(static_cast<uint16_t>(name.size() + 8));
-    put32(static_cast<uint32_t>(data.size()));
-    body_.insert(body_.end(), name.begin(), name.end());
-    body_.push_back(0);
-    body_.insert(body_.end(), data.begin(), data.end());
+    records_ += test::file_record(name, data);
     return *this;
   }
   ArchiveBuilder& raw(std::initializer_list<uint8_t> bytes) {
-    body_.insert(body_.end(), bytes.begin(), bytes.end());
+    for (uint8_t b : bytes) records_ += static_cast<char>(b);
     return *this;
   }
   std::vector<uint8_t> bytes() const {
-    uint32_t sum = 0;
-    for (uint8_t b : body_) sum += b;
-    std::vector<uint8_t> out(kArchiveHeaderSize + body_.size());
-    out[0] = 3;
-    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(sum >> (8 * i));
-    std::copy(body_.begin(), body_.end(), out.begin() + kArchiveHeaderSize);
-    return out;
+    const std::string archive = test::archive(records_);
+    return std::vector<uint8_t>(archive.begin(), archive.end());
   }
 
  private:
-  void put16(uint16_t v) { body_.insert(body_.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-  void put32(uint32_t v) {
-    body_.insert(body_.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-  }
-  std::vector<uint8_t> body_;
+  std::string records_;
 };
 
 // The location page as the run sees it.
@@ -135,12 +121,10 @@ class InstallRunTest : public ::testing::Test {
     std::ifstream in(files.host_path(windows_path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // Every regular file and directory under the root, relative, sorted.
+  // Every entry under the root, relative, sorted.
   std::vector<std::string> tree() const {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
-      out.push_back(std::filesystem::relative(e.path(), root_).string());
-    std::sort(out.begin(), out.end());
+    for (const auto& [name, kind] : tree_listing(root_)) out.push_back(name);
     return out;
   }
   std::u16string reg_string(std::u16string_view key, std::u16string_view name) const {

@@ -231,10 +231,35 @@ TEST_F(InstallRunTest, WindirWithATrailingSeparatorOrUnsetBehavesSoundly) {
 }
 
 TEST_F(InstallRunTest, TheUninstallerIsTheModuleImageWhateverTheCommandLine) {
-  environment.image_path = u"C:\\Setup Files\\lexor setup.EXE";
-  write_host(environment.image_path, "the module's own bytes");
-  ASSERT_EQ(run(), RunOutcome::kCompleted);
-  EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\tvsetup.exe"), "the module's own bytes");
+  // Reading the image path out of the command line (up to the first "/" in
+  // quiet mode, ".exe" appended) would name the decoy: a file that exists
+  // and is not this installer. The copy must be the module's own bytes.
+  const struct {
+    const char16_t* command_line;  // how the installer was started
+    const char16_t* module;
+    const char16_t* decoy;  // what that command line parses to, or nullptr
+    bool quiet;
+  } kCases[] = {
+      {u"\"C:\\Setup Files\\lexor setup\" /nocheck", u"C:\\Setup Files\\lexor setup.EXE", nullptr,
+       false},
+      {u"\"C:\\Setup Files\\setup.bin\" /nocheck", u"C:\\Setup Files\\setup.bin",
+       u"C:\\Setup Files\\setup.bin.exe", false},
+      {u"C:\\dl files/x\\tvsetup.exe /q", u"C:\\dl files/x\\tvsetup.exe", u"C:\\dl files.exe", true},
+      {u"C:\\Setup/Files\\lexor setup.exe /quiet", u"C:\\Setup/Files\\lexor setup.exe",
+       u"C:\\Setup.exe", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(to_utf8(c.command_line));
+    environment.image_path = c.module;
+    write_host(c.module, "the module's own bytes");
+    if (c.decoy) write_host(c.decoy, "a decoy named by the command line");
+    quiet = c.quiet;
+    messages.shown.clear();
+    ASSERT_EQ(run(), RunOutcome::kCompleted);
+    EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\tvsetup.exe"), "the module's own bytes");
+    EXPECT_EQ(messages.shown,
+              c.quiet ? std::vector<RecordedMessage>{} : std::vector<RecordedMessage>{kCompleted});
+  }
 }
 
 }  // namespace

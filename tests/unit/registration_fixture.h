@@ -10,6 +10,7 @@
 
 #include "custom/block.h"
 #include "platform/host/host_registry.h"
+#include "tests/unit/block_bytes.h"
 
 namespace tv::testing {
 
@@ -35,13 +36,7 @@ inline ::testing::AssertionResult apply_changes(HostRegistry& registry, std::str
 
 using BlockBytes = std::array<uint8_t, kBlockSize>;
 
-inline BlockBytes initial_block() {
-  BlockBytes block{};
-  const std::string_view text = "0123456789SERVERNAMEHEREXXXXXX";
-  std::copy(text.begin(), text.end(), block.begin());
-  for (size_t i = text.size(); i + 1 < kBlockSize; ++i) block[i] = static_cast<uint8_t>('0' + (i - 30) % 10);
-  return block;
-}
+inline BlockBytes initial_block() { return test::fresh_block(); }
 
 // A customized block as the customization page writes it.
 inline BlockBytes customized_block(std::string_view server, std::string_view documentation,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/host_ui.h"
+#include "platform/win_types.h"
+
 namespace tv {
 namespace {
 
@@ -130,6 +133,113 @@ TEST(PageRect, CentresAndClamps) {
     EXPECT_EQ(r.width, 500);
     EXPECT_EQ(r.height, 400);
   }
+}
+
+// The administrator prompt exactly as the user sees it: the two paragraphs,
+// the title and MB_ICONERROR | MB_YESNO (0x14).
+const RecordedMessage kAdminPrompt{
+    u"To correctly install/update/uninstall the Lexor software you must run this program with "
+    u"ADMINISTRATOR rights. You may continue to run this program without administrator rights, "
+    u"however the Lexor software cannot be installed in its standard location, only the currently "
+    u"logged in user will be able to access Lexor and previous versions of the software installed "
+    u"by other users may not be correctly updated.\n\n"
+    u"If you understand these restrictions and wish to continue installing without ADMINISTRATOR "
+    u"rights choose YES below, otherwise choose NO and restart the program with administrator "
+    u"rights.",
+    u"Administrator rights needed", 0x14};
+
+const RecordedMessage kCustomRefusal{
+    u"This install program has already been customized and may not be used to create another "
+    u"customized version.  Please obtain a non-customized copy from https://www.tavrine.com/release "
+    u"in order to be able to create a customized install file.",
+    u"Can't cutomize", 0x10};
+
+struct PlanCase {
+  const char* tail;
+  FirstStep step;
+  bool quiet;
+  bool no_check;
+  bool silent = false;
+};
+
+// Every option that asks about rights, with where it goes once allowed on.
+constexpr PlanCase kAskingOptions[] = {
+    {"", FirstStep::kLicencePage, false, false},
+    {"/help", FirstStep::kLicencePage, false, false},
+    {"/nocheck", FirstStep::kLicencePage, false, true},
+    {"/nocheck /q", FirstStep::kLicencePage, false, false},
+    {"/q", FirstStep::kLicencePage, true, false},
+    {"/quiet", FirstStep::kLicencePage, true, false},
+    {"/uninstall", FirstStep::kUninstall, false, false},
+    {"/uninstallnow", FirstStep::kUninstall, false, false},
+    {"/uninstall /q", FirstStep::kUninstall, false, false, true},
+    {"/UNINSTALL /quiet", FirstStep::kUninstall, false, false, true},
+};
+
+void expect_goes_on(const StartupPlan& plan, const PlanCase& c) {
+  EXPECT_EQ(plan.step, c.step) << c.tail;
+  EXPECT_EQ(plan.quiet, c.quiet) << c.tail;
+  EXPECT_EQ(plan.no_check, c.no_check) << c.tail;
+  EXPECT_EQ(plan.silent, c.silent) << c.tail;
+}
+
+TEST(PlanStartup, AdministratorsAreNeverAsked) {
+  for (const PlanCase& c : kAskingOptions) {
+    HostEnvironment environment;
+    environment.admin = true;
+    RecordedMessages messages;
+    expect_goes_on(plan_startup(c.tail, false, environment, messages), c);
+    EXPECT_TRUE(messages.shown.empty()) << c.tail;
+  }
+}
+
+TEST(PlanStartup, OthersSeeThePromptAndOnlyNoStops) {
+  // YES and any answer other than NO go on; NO ends with code 0 and nothing else.
+  for (const PlanCase& c : kAskingOptions) {
+    for (int answer : {mb::kIdYes, mb::kIdOk, mb::kIdCancel, mb::kIdNo}) {
+      HostEnvironment environment;
+      environment.admin = false;
+      RecordedMessages messages;
+      messages.answers = {answer};
+      const StartupPlan plan = plan_startup(c.tail, false, environment, messages);
+      ASSERT_EQ(messages.shown.size(), 1u) << c.tail;
+      EXPECT_EQ(messages.shown[0], kAdminPrompt) << c.tail;
+      if (answer == mb::kIdNo) {
+        EXPECT_EQ(plan.step, FirstStep::kEnd) << c.tail;
+        EXPECT_EQ(plan.exit_code, 0) << c.tail;
+      } else {
+        expect_goes_on(plan, c);
+      }
+    }
+  }
+}
+
+TEST(PlanStartup, CustomNeverAsksAndRefusesACustomizedImage) {
+  for (const char* tail : {"/custom", "/CUSTOM", "/customize"}) {
+    for (bool admin : {true, false}) {
+      HostEnvironment environment;
+      environment.admin = admin;
+      RecordedMessages plain;
+      EXPECT_EQ(plan_startup(tail, false, environment, plain).step, FirstStep::kCustomPage);
+      EXPECT_TRUE(plain.shown.empty()) << tail;
+
+      RecordedMessages customized;
+      customized.answers = {mb::kIdNo};  // an answer is never read from the refusal
+      const StartupPlan refused = plan_startup(tail, true, environment, customized);
+      EXPECT_EQ(refused.step, FirstStep::kEnd) << tail;
+      EXPECT_EQ(refused.exit_code, 4) << tail;
+      EXPECT_EQ(customized.shown, std::vector<RecordedMessage>{kCustomRefusal}) << tail;
+    }
+  }
+}
+
+TEST(PlanStartup, OnlyCustomLooksAtTheCustomization) {
+  // A customized image installs and uninstalls like any other.
+  HostEnvironment environment;
+  RecordedMessages messages;
+  EXPECT_EQ(plan_startup("/q", true, environment, messages).step, FirstStep::kLicencePage);
+  EXPECT_EQ(plan_startup("/uninstall", true, environment, messages).step, FirstStep::kUninstall);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

@@ -31,20 +31,17 @@ TEST_F(TreeRemoval, RemovesFilesAndEmptyDirectoriesButKeepsDotDirectories) {
   write_file(files, u"C:\\T\\.cache\\inner\\more", "kept too");
   write_file(files, u"C:\\T\\logs\\.old\\x.log", "kept with its parent");
   make_directory(files, u"C:\\T\\empty\\deeper");
+  // What stays is chosen from the listing taken before the removal: the dot
+  // directories with what they hold, and the folders on the way to them.
+  const std::set<std::string> stays = {"C", "C/T", "C/T/.cache", "C/T/.cache/inner",
+                                       "C/T/.cache/inner/more", "C/T/.cache/state", "C/T/logs",
+                                       "C/T/logs/.old", "C/T/logs/.old/x.log"};
+  std::map<std::string, std::string> expected = snapshot(temp.path());
+  std::erase_if(expected, [&](const auto& entry) { return !stays.contains(entry.first); });
+  ASSERT_EQ(expected.size(), stays.size());
 
   EXPECT_TRUE(remove_tree(files, u"C:\\T"));
 
-  const std::map<std::string, std::string> expected = {
-      {"C", "dir"},
-      {"C/T", "dir"},
-      {"C/T/.cache", "dir"},
-      {"C/T/.cache/inner", "dir"},
-      {"C/T/.cache/inner/more", snapshot(temp.path())["C/T/.cache/inner/more"]},
-      {"C/T/.cache/state", snapshot(temp.path())["C/T/.cache/state"]},
-      {"C/T/logs", "dir"},
-      {"C/T/logs/.old", "dir"},
-      {"C/T/logs/.old/x.log", snapshot(temp.path())["C/T/logs/.old/x.log"]},
-  };
   EXPECT_EQ(snapshot(temp.path()), expected);
   EXPECT_EQ(files.open_handles(), 0u);
 }

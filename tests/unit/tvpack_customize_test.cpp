@@ -55,8 +55,9 @@ class TvpackCustomize : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  ToolRun tvpack(const std::vector<std::string>& args) {
-    std::string command = shell_quoted(tvpack_) + " customize";
+  // Runs tvpack customize ARGS; shell_prefix runs first in the same shell.
+  ToolRun tvpack(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
+    std::string command = shell_prefix + shell_quoted(tvpack_) + " customize";
     for (const std::string& a : args) command += " " + shell_quoted(a);
     command += " >" + shell_quoted(dir_ + "/out.txt") + " 2>" + shell_quoted(dir_ + "/err.txt");
     ToolRun run;
@@ -181,6 +182,19 @@ TEST_F(TvpackCustomize, RefusalsAndFailures) {
     EXPECT_EQ(run.out, "") << trace;
     EXPECT_FALSE(fs::exists(dir_ + "/tvsetup-custom.exe")) << trace;
   }
+}
+
+// A copy that cannot be written whole goes: the file-size limit lets the first
+// 4 KiB of the 7000-byte copy reach the disk, then every write fails.
+TEST_F(TvpackCustomize, NoPartialCopyIsLeft) {
+  const std::string image = dir_ + "/tvsetup.exe";
+  const std::string output = dir_ + "/tvsetup-custom.exe";
+  put(image, sample_image());
+  const ToolRun run = tvpack({image, "--server", "srv01"}, "trap '' XFSZ; ulimit -f 4; ");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tvpack customize: cannot write " + output + ": File too large\n");
+  EXPECT_FALSE(fs::exists(output));
+  EXPECT_EQ(get(image), sample_image());  // the installer itself is untouched
 }
 
 TEST_F(TvpackCustomize, RefusesACustomizedCopyAsTheInstallerDoes) {

@@ -14,6 +14,7 @@
 #include "platform/host/host_files.h"
 #include "platform/text.h"
 #include "tests/unit/temp_dir.h"
+#include "tests/unit/tree_listing.h"
 
 namespace tv::testing {
 
@@ -49,30 +50,9 @@ inline bool exists(const HostFiles& files, std::u16string_view windows_path) {
   return fs::exists(fs::symlink_status(files.host_path(windows_path)));
 }
 
-inline uint64_t fnv1a(const std::string& bytes) {
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-  return hash;
-}
-
-// Every entry under root, links not followed: "dir", "link -> target" or
-// "file <size> <hash>".
+// Every entry under root, links not followed (see tree_listing.h).
 inline std::map<std::string, std::string> snapshot(const std::string& root) {
-  std::map<std::string, std::string> listing;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().lexically_relative(root).string();
-    if (it->is_symlink()) {
-      listing[name] = "link -> " + fs::read_symlink(it->path()).string();
-    } else if (it->is_directory()) {
-      listing[name] = "dir";
-    } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      const std::string content((std::istreambuf_iterator<char>(in)), {});
-      listing[name] = "file " + std::to_string(content.size()) + " " + std::to_string(fnv1a(content));
-    }
-  }
-  return listing;
+  return tree_listing(root);
 }
 
 }  // namespace tv::testing

@@ -1,7 +1,7 @@
 // driver.exe: drives a real Windows program the way a user does, for the
 // end-to-end tests under Wine.
 //
-//   driver.exe [--timeout SECONDS] [--shots DIR] SCRIPT | - | -e COMMAND...
+//   driver.exe [--timeout SECONDS] [--shots DIR] [--icons FILE] SCRIPT | - | -e COMMAND...
 //   driver.exe --demo      (a window of known controls for the harness's own tests)
 //
 // Runs a command script from a file, from standard input (-), or from -e
@@ -12,9 +12,17 @@
 // started program; ID is a control id (decimal or 0x hex), or ID#N for the
 // N-th (from 1) control carrying that id, in creation order, when a page gives
 // several controls one id; T is an optional timeout in seconds (default 10).
+// Every message box's icon is read through box_icons.dll (next to driver.exe),
+// a hook the driver sets before it starts anything. With --icons FILE (lines
+// "ICON<TAB>TITLE", ICON one of error question warning information none), a
+// box whose title is not listed, or that shows another icon, fails the script.
 // Commands:
 //
 //   start 'COMMAND LINE'           CreateProcessW with the command line verbatim
+//   adopt CLASS [T]                waits for a visible window of the class in any
+//                                  process and drives that process from then on
+//                                  (a program another one started, such as a
+//                                  shortcut's target)
 //   metrics                        prints METRICS <SM_CXFULLSCREEN> <SM_CYFULLSCREEN>
 //   wait-window CLASS [T]          waits for a visible window of the class
 //   wait-no-window CLASS [T]       waits until no window of the class exists
@@ -23,10 +31,17 @@
 //   expect-rect CLASS X Y W H      the window's screen rectangle
 //   click CLASS ID                 posts BM_CLICK (safe when it opens a box)
 //   check CLASS ID / uncheck CLASS ID   clicks a check box into that state
+//   send-click CLASS ID            sends BM_CLICK: returns once the page has
+//                                  handled it (never for a button that opens a box)
 //   expect-checked CLASS ID 0|1    BM_GETCHECK
 //   expect-enabled CLASS ID 0|1    IsWindowEnabled
+//   wait-checked CLASS ID 0|1 [T]  polls BM_GETCHECK until it is 0|1
+//   wait-enabled CLASS ID 0|1 [T]  polls IsWindowEnabled until it is 0|1
+//   wait-gone CLASS [T]            waits until no visible window of the class
 //   expect-visible CLASS ID 0|1    IsWindowVisible
 //   set-text CLASS ID TEXT         WM_SETTEXT
+//   type CLASS ID TEXT             sends WM_CHAR for each character, as typing
+//                                  does (an edit's length limit applies)
 //   expect-text CLASS ID TEXT      WM_GETTEXT
 //   list-count CLASS ID N          LB_GETCOUNT
 //   list-item CLASS ID INDEX TEXT  LB_GETTEXT
@@ -36,6 +51,8 @@
 //   answer-box ID                  presses a button of the last box matched
 //                                  (expect-box without ANSWER, screenshot, answer)
 //   expect-buttons ID...           the buttons of the last box matched
+//   expect-icon ICON               the icon of the last box matched (error,
+//                                  question, warning, information, none)
 //   expect-no-box                  once the program is idle, no box is pending
 //   close CLASS                    posts WM_CLOSE
 //   screenshot NAME                prints SHOT NAME once the program is idle
@@ -49,7 +66,7 @@
 //
 // Output lines: CMD <line>, STARTED <pid>, WINDOW class=".." title=".." (every
 // other visible top-level window of the program, when first seen), BOX
-// title=".." text=".." buttons="1:OK" (every message box, when first seen),
+// title=".." text=".." buttons="1:OK" icon="error" (every message box, when first seen),
 // METRICS, SHOT, EXIT, DUMP, and at the end OK or FAIL line N: <line>: <why>.
 // Exit code: 0 all met, 1 an expectation failed, 2 a bad script or command
 // line, 3 the global timeout (default 60 s) ran out. On any failure the
@@ -61,6 +78,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo.h"
@@ -78,6 +96,7 @@ struct Box {
   std::wstring title;
   std::wstring text;
   std::vector<int> button_ids;
+  std::string icon;
   bool matched = false;
 };
 
@@ -89,6 +108,7 @@ struct State {
   std::vector<int> last_buttons;
   HWND last_box = nullptr;  // the box expect-box matched last
   std::wstring shots_dir;
+  std::vector<std::pair<std::wstring, std::string>> expected_icons;  // title, icon
   const Command* current = nullptr;
   CRITICAL_SECTION output_lock;
 };
@@ -228,6 +248,30 @@ std::string describe_buttons(HWND box, std::vector<int>& ids) {
   return list;
 }
 
+// What box_icons.dll noted on the box: the MB_ICON* bits it saw set.
+std::string icon_of(HWND box) {
+  const UINT_PTR noted = reinterpret_cast<UINT_PTR>(GetPropW(box, L"TvBoxIcon"));
+  if (noted == 0) return "none";
+  switch (noted & 0xF0) {
+    case MB_ICONERROR: return "error";
+    case MB_ICONQUESTION: return "question";
+    case MB_ICONWARNING: return "warning";
+    case MB_ICONINFORMATION: return "information";
+  }
+  return "other";
+}
+
+void check_icon(const Box& box) {
+  if (state.expected_icons.empty()) return;
+  for (const auto& [title, icon] : state.expected_icons) {
+    if (title != box.title) continue;
+    if (icon != box.icon)
+      fail("the box " + quoted(box.title) + " shows the icon " + box.icon + ", not " + icon);
+    return;
+  }
+  fail("no icon is listed for the box " + quoted(box.title));
+}
+
 bool already_seen(HWND window) {
   return std::any_of(state.boxes.begin(), state.boxes.end(), [&](const Box& box) {
     return box.window == window && IsWindow(window);
@@ -259,9 +303,11 @@ void scan_boxes() {
     HWND text = box_text_control(window);
     box.text = text ? text_of(text) : L"";
     std::wstring list = from_utf8(describe_buttons(window, box.button_ids));
+    box.icon = icon_of(window);
     print("BOX title=" + quoted(box.title) + " text=" + quoted(box.text) +
-          " buttons=" + quoted(list));
+          " buttons=" + quoted(list) + " icon=" + quoted(from_utf8(box.icon)));
     state.boxes.push_back(std::move(box));
+    check_icon(state.boxes.back());
   }
 }
 
@@ -414,6 +460,26 @@ void run_start(const Command& command) {
   print("STARTED " + std::to_string(state.target.dwProcessId));
 }
 
+void run_adopt(const Command& command) {
+  if (state.running && !target_ended()) fail("a program is already running");
+  HWND found = nullptr;
+  poll(seconds_arg(command, 2), [&] {
+    found = FindWindowW(command.args[1].c_str(), nullptr);
+    return found != nullptr && IsWindowVisible(found);
+  });
+  if (!found || !IsWindowVisible(found)) fail("no visible " + to_utf8(command.args[1]) + " window");
+  const DWORD pid = process_of(found);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!process) fail("OpenProcess failed with error " + std::to_string(GetLastError()));
+  state.target = {};
+  state.target.hProcess = process;
+  state.target.dwProcessId = pid;
+  state.running = true;
+  state.boxes.clear();
+  state.windows.clear();
+  print("ADOPTED " + std::to_string(pid));
+}
+
 void run_metrics(const Command&) {
   print("METRICS " + std::to_string(GetSystemMetrics(SM_CXFULLSCREEN)) + " " +
         std::to_string(GetSystemMetrics(SM_CYFULLSCREEN)));
@@ -451,6 +517,8 @@ void run_click(const Command& command) {
   if (!PostMessageW(control(command), BM_CLICK, 0, 0)) fail("PostMessageW failed");
 }
 
+void run_send_click(const Command& command) { send(control(command), BM_CLICK); }
+
 void set_check(const Command& command, bool checked) {
   HWND box = control(command);
   if ((send(box, BM_GETCHECK) == BST_CHECKED) != checked) send(box, BM_CLICK);
@@ -470,6 +538,33 @@ void run_expect_enabled(const Command& command) {
   expect_number(expected, IsWindowEnabled(control(command)) ? 1 : 0, "enabled");
 }
 
+// Polls the control's state until it is the expected one or the time runs out.
+template <typename Read>
+void wait_state(const Command& command, const char* what, Read read) {
+  const bool expected = flag_arg(command, 3);
+  HWND item = control(command);
+  bool actual = !expected;
+  if (!poll(seconds_arg(command, 4), [&] {
+        actual = read(item);
+        return actual == expected || target_ended();
+      }) || actual != expected)
+    fail(std::string(what) + " stayed " + std::to_string(actual ? 1 : 0) + ended_note());
+}
+
+void run_wait_checked(const Command& command) {
+  wait_state(command, "checked", [](HWND item) { return send(item, BM_GETCHECK) == BST_CHECKED; });
+}
+
+void run_wait_enabled(const Command& command) {
+  wait_state(command, "enabled", [](HWND item) { return IsWindowEnabled(item) != FALSE; });
+}
+
+void run_wait_gone(const Command& command) {
+  require_running();
+  if (!poll(seconds_arg(command, 2), [&] { return !find_window(command.args[1], true); }))
+    fail("a visible " + to_utf8(command.args[1]) + " window is still there");
+}
+
 void run_expect_visible(const Command& command) {
   const bool expected = flag_arg(command, 3);
   expect_number(expected, IsWindowVisible(control(command)) ? 1 : 0, "visible");
@@ -478,6 +573,11 @@ void run_expect_visible(const Command& command) {
 void run_set_text(const Command& command) {
   if (!send(control(command), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(command.args[3].c_str())))
     fail("WM_SETTEXT was refused");
+}
+
+void run_type(const Command& command) {
+  HWND field = control(command);
+  for (const wchar_t c : command.args[3]) send(field, WM_CHAR, WPARAM(c), 1);
 }
 
 void run_expect_text(const Command& command) {
@@ -541,6 +641,13 @@ void run_expect_buttons(const Command& command) {
   std::string actual;
   for (int id : state.last_buttons) actual += " " + std::to_string(id);
   fail("the box's buttons were" + (actual.empty() ? std::string(" none") : actual));
+}
+
+void run_expect_icon(const Command& command) {
+  for (const Box& box : state.boxes)
+    if (box.window == state.last_box && box.matched)
+      return expect_equal(command.args[1], from_utf8(box.icon), "box icon");
+  fail("no box was matched");
 }
 
 void run_expect_no_box(const Command&) {
@@ -607,6 +714,7 @@ struct CommandEntry {
 
 constexpr CommandEntry kCommands[] = {
     {L"start", 1, 1, run_start},
+    {L"adopt", 1, 2, run_adopt},
     {L"metrics", 0, 0, run_metrics},
     {L"wait-window", 1, 2, run_wait_window},
     {L"wait-no-window", 1, 2, run_wait_no_window},
@@ -614,18 +722,24 @@ constexpr CommandEntry kCommands[] = {
     {L"expect-title", 2, 2, run_expect_title},
     {L"expect-rect", 5, 5, run_expect_rect},
     {L"click", 2, 2, run_click},
+    {L"send-click", 2, 2, run_send_click},
     {L"check", 2, 2, run_check},
     {L"uncheck", 2, 2, run_uncheck},
     {L"expect-checked", 3, 3, run_expect_checked},
     {L"expect-enabled", 3, 3, run_expect_enabled},
+    {L"wait-checked", 3, 4, run_wait_checked},
+    {L"wait-enabled", 3, 4, run_wait_enabled},
+    {L"wait-gone", 1, 2, run_wait_gone},
     {L"expect-visible", 3, 3, run_expect_visible},
     {L"set-text", 3, 3, run_set_text},
+    {L"type", 3, 3, run_type},
     {L"expect-text", 3, 3, run_expect_text},
     {L"list-count", 3, 3, run_list_count},
     {L"list-item", 4, 4, run_list_item},
     {L"expect-box", 2, 4, run_expect_box},
     {L"answer-box", 1, 1, run_answer_box},
     {L"expect-buttons", 0, 8, run_expect_buttons},
+    {L"expect-icon", 1, 1, run_expect_icon},
     {L"expect-no-box", 0, 0, run_expect_no_box},
     {L"close", 1, 1, run_close},
     {L"screenshot", 1, 1, run_screenshot},
@@ -693,8 +807,44 @@ bool read_file(const std::wstring& path, std::string& text) {
 }
 
 int usage() {
-  print("usage: driver.exe [--timeout SECONDS] [--shots DIR] SCRIPT | - | -e COMMAND...");
+  print("usage: driver.exe [--timeout SECONDS] [--shots DIR] [--icons FILE] SCRIPT | - | -e COMMAND...");
   return 2;
+}
+
+// Sets box_icons.dll's hook on every thread of the desktop, so that each box
+// of the program the script starts notes its icon.
+bool set_box_icon_hook() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  std::wstring dll(path, length);
+  dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"box_icons.dll";
+  HMODULE module = LoadLibraryW(dll.c_str());
+  if (!module) return false;
+  // Through void (*)() so the compiler accepts the cast of GetProcAddress's type.
+  const auto hook = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "box_icon_hook")));
+  return hook && SetWindowsHookExW(WH_CALLWNDPROC, hook, module, 0);
+}
+
+// Reads "ICON<TAB>TITLE" lines (UTF-8); # starts a comment line.
+bool read_icons(const std::wstring& path) {
+  state.expected_icons.clear();  // the last --icons given counts
+  std::string text;
+  if (!read_file(path, text)) return false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) return false;
+    state.expected_icons.emplace_back(from_utf8(line.substr(tab + 1)), line.substr(0, tab));
+  }
+  return !state.expected_icons.empty();
 }
 
 int run(int argc, wchar_t** argv) {
@@ -709,6 +859,11 @@ int run(int argc, wchar_t** argv) {
       global_seconds = std::wcstoul(argv[++i], nullptr, 10);
     } else if (arg == L"--shots" && i + 1 < argc) {
       state.shots_dir = argv[++i];
+    } else if (arg == L"--icons" && i + 1 < argc) {
+      if (!read_icons(argv[++i])) {
+        print("FAIL cannot read the icon list " + to_utf8(argv[i]));
+        return 2;
+      }
     } else if (arg == L"-e" && i + 1 < argc) {
       text += to_utf8(argv[++i]) + "\n";
       have_script = true;
@@ -730,6 +885,10 @@ int run(int argc, wchar_t** argv) {
     return 2;
   }
   if (!check_script(commands)) return 2;
+  if (!set_box_icon_hook()) {
+    print("FAIL cannot set the hook of box_icons.dll (error " + std::to_string(GetLastError()) + ")");
+    return 2;
+  }
   CreateThread(nullptr, 0, watchdog, reinterpret_cast<LPVOID>(global_seconds), 0, nullptr);
   run_script(commands);
   print("OK");
