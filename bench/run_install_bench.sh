@@ -227,13 +227,15 @@ done
 wizard_run() {
   local line click= box=
   fresh_prefix "$setup"
-  cp "$driver" "$prefix/drive_c/tv/driver.exe"
+  : >"$work/driver.out"
+  # The driver runs where it was built: the hook library it loads lies beside it.
   while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$work/driver.out"
     case $line in
       "CMD click LocationBox 3"*) click=$(bench_now) ;;
       "BOX title=\"Installation Complete\""*) box=$(bench_now) ;;
     esac
-  done < <(WINEPREFIX=$prefix wine 'C:\tv\driver.exe' - 2>&1 <<'EOF'
+  done < <(WINEPREFIX=$prefix wine "$driver" - 2>&1 <<'EOF'
 start 'C:\tv\tvsetup.exe'
 wait-window LicenseBox
 check LicenseBox 4
@@ -245,7 +247,8 @@ expect-exit 0
 EOF
 )
   if [[ -z $click || -z $box ]]; then
-    echo "the wizard's run did not reach the completion message" >&2
+    echo "the wizard's run did not reach the completion message; the driver said:" >&2
+    cat "$work/driver.out" >&2
     return 1
   fi
   seconds=$(echo "$box - $click" | bc -l)
