@@ -35,6 +35,7 @@
 #include "custom/block.h"
 #include "install/install_run.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_places.h"
 #include "platform/host/host_registry.h"
 #include "platform/host/host_ui.h"
 
@@ -72,12 +73,14 @@ class QuietView : public tv::RunView {
     tv::HostEnvironment environment;  // image C:\dl\tvsetup.exe
     environment.variables[u"windir"] = u"C:\\windows";
     tv::HostShortcuts shortcuts(files);
+    tv::HostPlaces places(files);
     QuietView view;
     tv::InstallContext context{files,
                                registry,
                                messages,
                                registration_messages,
                                environment,
+                               places,
                                shortcuts,
                                view,
                                tv::ArchiveView{static_cast<const uint8_t*>(mapped),

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "install/location_refusal.h"
+#include "location/place_rule.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
 #include "product/release.h"
@@ -50,9 +52,6 @@ constexpr std::u16string_view kShortcutDescription = u"Shortcut to tvmgr.exe";
 // the calls per chunk cost nothing beside the bytes, small enough to stay in
 // the cache and never to double the image in memory.
 constexpr uint32_t kCopyChunk = 1u << 20;
-
-// The working directory of the shortcut is its target cut by this many characters.
-constexpr size_t kShortcutTrim = 10;
 
 std::u16string join(std::u16string_view directory, std::u16string_view name) {
   std::u16string path(directory);
@@ -144,8 +143,8 @@ class Run {
     return failed();
   }
 
-  // Blank and Windows-directory refusals; leaves the directory without one
-  // trailing separator.
+  // Blank and Windows-directory refusals, then every place the uninstaller
+  // would refuse to empty; leaves the directory without one trailing separator.
   bool accept_directory() {
     directory_ = c_.view.directory_text();
     if (directory_.empty()) {
@@ -153,6 +152,7 @@ class Run {
       return false;
     }
     std::optional<std::u16string> windows = c_.environment.variable(u"windir");
+    const std::u16string typed = directory_;
     drop_one_separator(&directory_);
     if (windows && !windows->empty()) {
       // A windir set with a trailing separator names the same directory.
@@ -162,7 +162,14 @@ class Run {
         return false;
       }
     }
-    return true;
+    // The text as typed names the place in the message ("C:\" is a root, where
+    // "C:" would only be a drive-relative path); what is registered must pass too.
+    const ProtectedPlaces refused = refused_places(c_.places, c_.all_users_desktop);
+    PlaceDecision place = decide_place(typed, c_.places, refused);
+    if (place.verdict == PlaceVerdict::kAllowed) place = decide_place(directory_, c_.places, refused);
+    if (place.verdict == PlaceVerdict::kAllowed) return true;
+    show(location_refusal_text(typed, place), kInvalidPathTitle, mb::kIconError);
+    return false;
   }
 
   bool verify() {
@@ -340,15 +347,16 @@ class Run {
     return result;
   }
 
-  // The shortcut to the file just written; the target path stays shortened
-  // to the working directory, as the status line may show until the next file.
+  // The shortcut to the file just written, working in the folder that holds
+  // it; the target path stays shortened to that folder, as the status line
+  // may show until the next file.
   void make_shortcut() {
     if (c_.all_users_desktop.empty()) return;
     ShortcutSpec spec;
     spec.link_path = join(c_.all_users_desktop, release::kShortcutName);
     spec.target = p_.target_path;
-    const size_t size = p_.target_path.size();
-    p_.target_path.resize(size > kShortcutTrim ? size - kShortcutTrim : 0);
+    const size_t folder_end = p_.target_path.find_last_of(u'\\');
+    p_.target_path.resize(folder_end == std::u16string::npos ? 0 : folder_end);
     spec.working_directory = p_.target_path;
     spec.description = kShortcutDescription;
     c_.shortcuts.save(spec);

@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/places.h"
 #include "platform/registry.h"
 #include "platform/shortcut.h"
 
@@ -39,6 +40,7 @@ struct InstallContext {
   Messages& messages;   // owned by the location page
   Messages& registration_messages;  // registration's boxes, which have no owner
   Environment& environment;
+  Places& places;       // where the typed directory leads, and the system's own folders
   Shortcuts& shortcuts;
   RunView& view;
   ArchiveView archive;

@@ -66,7 +66,9 @@ int write_uninstall_entry(Registry& registry, RegKey software, const Registratio
   set_text(registry, entry.get(), u"DisplayName",
            u"Lexor Version " + std::u16string(release::kVersionLabel));
   set_text(registry, entry.get(), u"DisplayIcon", input.client_program_path);
-  set_text(registry, entry.get(), u"UninstallString", dir + u"\\tvsetup.exe /uninstall");
+  // Quoted: unquoted, Windows would try "C:\Program.exe" first for a path
+  // with a blank.
+  set_text(registry, entry.get(), u"UninstallString", u"\"" + dir + u"\\tvsetup.exe\" /uninstall");
   set_text(registry, entry.get(), u"InstallLocation", dir);
   set_text(registry, entry.get(), u"DisplayVersion", std::u16string(release::kDisplayVersion));
   set_text(registry, entry.get(), u"Publisher", std::u16string(release::kPublisher));

@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on Debian 12, only when missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386
+packages=(cmake ninja-build g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xauth x11-utils imagemagick icoutils liblnk-utils nsis clang libclang-rt-14-dev
           bc time file)
 

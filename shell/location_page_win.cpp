@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "custom/block.h"
+#include "platform/win32/places_win.h"
 #include "platform/win32/win32_platform.h"
 #include "product/release.h"
 #include "shell/app_win.h"
@@ -80,9 +81,10 @@ void run(HWND page) {
   Win32Messages owned(page);
   Win32Messages unowned(nullptr);
   Win32Environment environment;
+  Win32Places places;
   Win32Shortcuts shortcuts;
   PageRunView view(page);
-  InstallContext context{files,        registry,   owned, unowned, environment, shortcuts,
+  InstallContext context{files,        registry,   owned, unowned, environment, places, shortcuts,
                          view,         app().archive, own_block(), app().all_users_desktop,
                          app().quiet,  app().no_check};
   const RunEnd end = run_end(run_installation(context, g_progress), app().quiet);

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "location/place_rule.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
 #include "product/exit_codes.h"
 #include "product/release.h"
-#include "uninstall/install_location_guard.h"
 #include "uninstall/tree_removal.h"
 
 namespace tv {
@@ -92,13 +92,6 @@ void delete_shortcut(Files& files, std::u16string_view desktop) {
   files.delete_file(path);
 }
 
-// The all-users desktop is protected too: its shortcuts are not ours.
-ProtectedPlaces protected_places(const UninstallContext& context) {
-  ProtectedPlaces places{context.windows_directory, context.protected_folders};
-  places.folders.push_back(context.all_users_desktop);
-  return places;
-}
-
 // Steps from the shortcut on, once the installed files are gone.
 int remove_shortcut_and_keys(UninstallContext& context, RegKey software, RegKey uninstall_key,
                              ScopedKey& entry) {
@@ -150,13 +143,14 @@ int uninstall(UninstallContext& context) {
   }
   context.messages.note(u"install directory: " + location.text);
 
-  std::u16string directory;
-  if (check_install_location(location.text, protected_places(context), &directory) != LocationVerdict::kAllowed ||
-      directory_is_link(context.files, directory)) {
+  // The tree is removed where the file system resolves it, the place decided on.
+  const PlaceDecision place = decide_place(
+      location.text, context.places, refused_places(context.places, context.all_users_desktop));
+  if (place.verdict != PlaceVerdict::kAllowed) {
     show_refusal(context.messages, location.text);
     return stopped(context.messages, u"not a Lexor installation folder, nothing removed");
   }
-  if (!remove_tree(context.files, directory))
+  if (!remove_tree(context.files, place.resolved))
     return stopped(context.messages, u"the install directory cannot be listed");
   context.messages.note(u"files removed: the install directory's tree, where it could be");
   return remove_shortcut_and_keys(context, software.get(), uninstall_key.get(), entry);

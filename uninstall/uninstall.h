@@ -2,10 +2,10 @@
 // shortcut, this release's version key and the uninstall entry.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/places.h"
 #include "platform/registry.h"
 
 namespace tv {
@@ -14,11 +14,8 @@ struct UninstallContext {
   Registry& registry;
   Files& files;
   Messages& messages;
+  Places& places;  // where the registered folder leads, and the system's own folders
   std::u16string all_users_desktop;  // empty: no shortcut is looked for
-  std::u16string windows_directory;  // "windir", for the refusal of system places
-  // Further well-known folders that are never emptied (Program Files, ProgramData,
-  // the Users folder, the profile, Desktop, Documents ...), as the platform names them.
-  std::vector<std::u16string> protected_folders;
   // No completion message ("/uninstall /q"); every other message is as always.
   bool silent = false;
 };
@@ -29,8 +26,8 @@ struct UninstallContext {
 //   no install directory (InstallLocation absent or empty);
 // 3 (kExitUninstallIncomplete) when it ended earlier with the product still
 //   registered: a key refused, an InstallLocation too long for its buffer, a
-//   directory that is not an installation (after an error message), an install
-//   directory that cannot be listed, Tavrine/Corvelle/2.0 missing, or the
+//   directory that the location rule refuses (after an error message naming
+//   it), an install directory that cannot be listed, Tavrine/Corvelle/2.0 missing, or the
 //   version key or the entry that cannot be deleted.
 // Each step reached is noted in the run log through context.messages.
 int uninstall(UninstallContext& context);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/places.h"
 #include "platform/registry.h"
 
 namespace tv::contract {
@@ -26,6 +27,11 @@ class FilesScratch {
   virtual Files& files() = 0;
   // An existing empty directory, as a Windows path without a trailing separator.
   virtual std::u16string directory() = 0;
+  // Where paths lead, on the same file system.
+  virtual Places& places() = 0;
+  // Makes link a directory link to target (a symbolic link natively, a
+  // directory symbolic link on Windows); false when the system cannot.
+  virtual bool link_directory(std::u16string_view target, std::u16string_view link) = 0;
 };
 
 std::unique_ptr<RegistryScratch> make_registry_scratch();

@@ -93,7 +93,7 @@ scenario_the_uninstall_entry_is_complete() {
 HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor
     DisplayName    REG_SZ    Lexor Version 2018 03 16 B
     DisplayIcon    REG_SZ    $DIR\\tvmgr.exe
-    UninstallString    REG_SZ    $DIR\\tvsetup.exe /uninstall
+    UninstallString    REG_SZ    "$DIR\\tvsetup.exe" /uninstall
     InstallLocation    REG_SZ    $DIR
     DisplayVersion    REG_SZ    2018.03.16.B
     Publisher    REG_SZ    Tavrine

@@ -31,7 +31,7 @@ expect_installed_tree() {
 expect_registered() {
   tv_assert_eq 'Lexor Version 2018 03 16 B' "$(tv_reg_value "$UNINSTALL_KEY" DisplayName)" DisplayName
   tv_assert_eq "$DIR\\tvmgr.exe" "$(tv_reg_value "$UNINSTALL_KEY" DisplayIcon)" DisplayIcon
-  tv_assert_eq "$DIR\\tvsetup.exe /uninstall" "$(tv_reg_value "$UNINSTALL_KEY" UninstallString)" \
+  tv_assert_eq "\"$DIR\\tvsetup.exe\" /uninstall" "$(tv_reg_value "$UNINSTALL_KEY" UninstallString)" \
     UninstallString
   tv_assert_eq "$DIR" "$(tv_reg_value "$UNINSTALL_KEY" InstallLocation)" InstallLocation
   tv_reg_query 'HKLM\Software\Tavrine\Corvelle\2.0\20180316' >/dev/null ||

@@ -67,7 +67,7 @@ scenario_install_then_the_registered_uninstall_command() {
 
   local command
   command=$(tv_reg_value "$ENTRY_KEY" UninstallString)
-  tv_assert_eq "$DIR\\tvsetup.exe /uninstall" "$command" "UninstallString"
+  tv_assert_eq "\"$DIR\\tvsetup.exe\" /uninstall" "$command" "UninstallString"
   tv_drive <<EOF
 start '$command'
 expect-box "Uninstall Complete" "$UNINSTALLED_TEXT"

@@ -95,7 +95,7 @@ Values clean_version_values() {
 Values clean_entry_values() {
   return {{u"DisplayName", sz(u"Lexor Version 2018 03 16 B")},
           {u"DisplayIcon", sz(u"C:\\Program Files\\Tavrine\\tvmgr.exe")},
-          {u"UninstallString", sz(u"C:\\Program Files\\Tavrine\\tvsetup.exe /uninstall")},
+          {u"UninstallString", sz(u"\"C:\\Program Files\\Tavrine\\tvsetup.exe\" /uninstall")},
           {u"InstallLocation", sz(u"C:\\Program Files\\Tavrine")},
           {u"DisplayVersion", sz(u"2018.03.16.B")},
           {u"Publisher", sz(u"Tavrine")},
@@ -309,8 +309,9 @@ class Sweep : public InstallRunTest {
     const auto block = customized_block();
     InstallContext context{files,       registry,
                            messages,    unowned_messages,
-                           environment, shortcuts,
-                           view,        ArchiveView{archive_bytes.data(), archive_bytes.size()},
+                           environment, places,
+                           shortcuts,   view,
+                           ArchiveView{archive_bytes.data(), archive_bytes.size()},
                            Block(block), desktop,
                            quiet,       no_check};
     return run_installation(context, progress);

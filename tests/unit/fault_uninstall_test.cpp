@@ -59,7 +59,7 @@ class Installed : public InstallRunTest {
   }
 
   int uninstall_now() {
-    UninstallContext context{registry, files, uninstall_messages, kDesktop, u"C:\\windows", {}};
+    UninstallContext context{registry, files, uninstall_messages, places, kDesktop};
     return uninstall(context);
   }
 

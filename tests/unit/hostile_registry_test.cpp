@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_places.h"
 #include "platform/host/host_registry.h"
 #include "platform/host/host_ui.h"
 #include "platform/text.h"
@@ -88,8 +89,9 @@ class HostileUninstall : public ::testing::Test {
     }
   }
   int run() {
-    UninstallContext context{registry, *files_, messages, u"C:\\users\\All Users\\Desktop",
-                             u"C:\\windows", {}};
+    HostPlaces places(*files_);
+    UninstallContext context{registry, *files_, messages, places,
+                             u"C:\\users\\All Users\\Desktop"};
     return uninstall(context);
   }
   bool exists(std::u16string_view path) const { return fs::exists(files_->host_path(path)); }

@@ -16,6 +16,7 @@
 #include "custom/block.h"
 #include "install/install_run.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_places.h"
 #include "platform/host/host_registry.h"
 #include "platform/host/host_ui.h"
 #include "platform/text.h"
@@ -83,7 +84,8 @@ inline const std::string kImageBytes = "MZ image of the running installer";
 
 class InstallRunTest : public ::testing::Test {
  public:
-  InstallRunTest() : root_(make_root()), files(root_.string()), shortcuts(files), view(progress) {
+  InstallRunTest()
+      : root_(make_root()), files(root_.string()), places(files), shortcuts(files), view(progress) {
     environment.variables[u"windir"] = u"C:\\windows";
     // The keys every Windows installation has.
     EXPECT_TRUE(registry.load_reg_text(
@@ -102,8 +104,9 @@ class InstallRunTest : public ::testing::Test {
   RunOutcome run() {
     InstallContext context{files,       registry,
                            messages,    unowned_messages,
-                           environment, shortcuts,
-                           view,        ArchiveView{archive_bytes.data(), archive_bytes.size()},
+                           environment, places,
+                           shortcuts,   view,
+                           ArchiveView{archive_bytes.data(), archive_bytes.size()},
                            own_block(), desktop,
                            quiet,       no_check};
     return run_installation(context, progress);
@@ -142,6 +145,7 @@ class InstallRunTest : public ::testing::Test {
 
   std::filesystem::path root_;
   HostFiles files;
+  HostPlaces places;
   HostRegistry registry;
   RecordedMessages messages;
   RecordedMessages unowned_messages;

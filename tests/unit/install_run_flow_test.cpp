@@ -21,7 +21,7 @@ TEST_F(InstallRunTest, InstallsEverythingAndSaysSo) {
   EXPECT_EQ(reg_string(kUninstallKey, u"InstallLocation"), kDir);
   EXPECT_EQ(reg_string(kUninstallKey, u"DisplayIcon"), u"C:\\Program Files\\Tavrine\\tvmgr.exe");
   EXPECT_EQ(reg_string(kUninstallKey, u"UninstallString"),
-            u"C:\\Program Files\\Tavrine\\tvsetup.exe /uninstall");
+            u"\"C:\\Program Files\\Tavrine\\tvsetup.exe\" /uninstall");
   EXPECT_EQ(view.disabled, 1);
   EXPECT_EQ(progress.install_state, 2);
   EXPECT_EQ(progress.file_counter, 2u);
@@ -57,11 +57,35 @@ TEST_F(InstallRunTest, EveryExeNameMakesTheShortcutAndTheLastWins) {
   for (const ShortcutSpec& s : shortcuts.saved) targets.push_back(s.target);
   EXPECT_EQ(targets, (std::vector<std::u16string>{u"C:\\T\\first.EXE", u"C:\\T\\toolexe",
                                                  u"C:\\T\\second.Exe"}));
-  // Cut by 10 characters whatever the name: "C:\T\first.EXE" leaves "C:\T".
-  EXPECT_EQ(shortcuts.saved[0].working_directory, u"C:\\T");
-  EXPECT_EQ(shortcuts.saved[1].working_directory, u"C:");
+  // Each works in the folder of its target, whatever the length of its name.
+  for (const ShortcutSpec& s : shortcuts.saved) EXPECT_EQ(s.working_directory, u"C:\\T");
   EXPECT_EQ(read_host(u"C:\\users\\All Users\\Desktop\\Lexor Client.lnk"),
-            "C:\\T\\second.Exe\nC:\\T\\\nShortcut to tvmgr.exe\n");
+            "C:\\T\\second.Exe\nC:\\T\nShortcut to tvmgr.exe\n");
+}
+
+// The folder of the target, for names longer and shorter than the shipped
+// client's nine characters and for one in a sub-folder.
+TEST_F(InstallRunTest, ShortcutWorksInTheFolderOfItsTarget) {
+  const struct {
+    const char* name;
+    std::u16string_view working_directory;
+  } kCases[] = {
+      {"TVMGR.exe", u"C:\\Program Files\\Tavrine"},
+      {"a.exe", u"C:\\Program Files\\Tavrine"},
+      {"LexorClient.exe", u"C:\\Program Files\\Tavrine"},
+      {"bin\\LexorClient64.exe", u"C:\\Program Files\\Tavrine\\bin"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ArchiveBuilder builder;
+    if (std::string_view(c.name).find('\\') != std::string_view::npos) builder.directory("bin");
+    archive_bytes = builder.file(c.name, "MZ").bytes();
+    shortcuts.saved.clear();
+    ASSERT_EQ(run(), RunOutcome::kCompleted);
+    ASSERT_EQ(shortcuts.saved.size(), 1u);
+    EXPECT_EQ(shortcuts.saved[0].working_directory, c.working_directory);
+    EXPECT_EQ(progress.target_path, c.working_directory);
+  }
 }
 
 TEST_F(InstallRunTest, NoDesktopNoShortcut) {
@@ -193,15 +217,29 @@ TEST_F(InstallRunTest, BlankIsRefusedThenACorrectedDirectoryInstalls) {
   EXPECT_EQ(read_host(u"C:\\Program Files\\Tavrine\\TVMGR.exe"), "MZ client");
 }
 
+// The Windows directory's own message for the exact name; a spelling that
+// escapes that comparison, and any folder inside, meet the location rule.
 TEST_F(InstallRunTest, TheWindowsDirectoryIsRefusedInAnyCase) {
   environment.variables[u"windir"] = u"C:\\Windows";
+  const RecordedMessage kInside{
+      u"You are not permitted to install into \"C:\\Windows\\Lexor\": it is the Windows "
+      u"directory or a folder inside it, a folder of the system or of its users, or a folder "
+      u"that holds one. Choose a folder of its own for the Lexor system.",
+      u"Invalid Path", mb::kIconError};
+  const RecordedMessage kDoubled{
+      u"You are not permitted to install into \"C:\\Windows\\\\\": it is the Windows "
+      u"directory or a folder inside it, a folder of the system or of its users, or a folder "
+      u"that holds one. Choose a folder of its own for the Lexor system.",
+      u"Invalid Path", mb::kIconError};
   const struct {
     std::u16string typed;
     bool refused;
+    RecordedMessage message;
   } kCases[] = {
-      {u"C:\\Windows", true},      {u"c:\\WINDOWS", true},  {u"C:\\windows\\", true},
-      {u"C:\\Windows/", true},     {u"C:\\Windows\\\\", false},
-      {u"C:\\Windows\\Lexor", false}, {u"C:\\Windowsx", false},
+      {u"C:\\Windows", true, kSystemDirectory},      {u"c:\\WINDOWS", true, kSystemDirectory},
+      {u"C:\\windows\\", true, kSystemDirectory},    {u"C:\\Windows/", true, kSystemDirectory},
+      {u"C:\\Windows\\\\", true, kDoubled},         {u"C:\\Windows\\Lexor", true, kInside},
+      {u"C:\\Windowsx", false, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(to_utf8(c.typed));
@@ -211,7 +249,7 @@ TEST_F(InstallRunTest, TheWindowsDirectoryIsRefusedInAnyCase) {
     const RunOutcome outcome = run();
     if (c.refused) {
       EXPECT_EQ(outcome, RunOutcome::kDirectoryRefused);
-      EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kSystemDirectory});
+      EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{c.message});
       EXPECT_EQ(progress.install_state, 0);
     } else {
       EXPECT_EQ(outcome, RunOutcome::kCompleted);
@@ -224,7 +262,13 @@ TEST_F(InstallRunTest, WindirWithATrailingSeparatorOrUnsetBehavesSoundly) {
   view.text = u"c:\\windows";
   EXPECT_EQ(run(), RunOutcome::kDirectoryRefused);
 
+  // Unset, the system's own Windows directory still refuses it.
   environment.variables.clear();
+  messages.shown.clear();
+  EXPECT_EQ(run(), RunOutcome::kDirectoryRefused);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, u"Invalid Path");
+  view.text = u"C:\\Apps\\Lexor";
   messages.shown.clear();
   EXPECT_EQ(run(), RunOutcome::kCompleted);
   EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});

@@ -27,8 +27,9 @@ class InstallRunLogTest : public InstallRunTest {
     LoggedMessages unowned(unowned_messages, log, station_visible);
     InstallContext context{files,       registry,
                            owned,       unowned,
-                           environment, shortcuts,
-                           view,        ArchiveView{archive_bytes.data(), archive_bytes.size()},
+                           environment, places,
+                           shortcuts,   view,
+                           ArchiveView{archive_bytes.data(), archive_bytes.size()},
                            own_block(), desktop,
                            quiet,       no_check};
     return run_installation(context, progress);

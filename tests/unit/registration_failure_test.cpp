@@ -15,7 +15,7 @@ namespace {
 #define SERVERS_KEY "[" FAMILY "\\Servers]\n"
 #define ENTRY_KEY "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor]\n"
 #define ENTRY_VALUES                                                               \
-  "\"UninstallString\"=\"C:\\\\Lexor\\\\tvsetup.exe /uninstall\"\n"                 \
+  "\"UninstallString\"=\"\\\"C:\\\\Lexor\\\\tvsetup.exe\\\" /uninstall\"\n"          \
   "\"InstallLocation\"=\"C:\\\\Lexor\"\n"                                                 \
   "\"DisplayVersion\"=\"2018.03.16.B\"\n\"Publisher\"=\"Tavrine\"\n"                    \
   "\"EstimatedSize\"=dword:0\n\"NoModify\"=dword:1\n\"NoRepair\"=dword:1\n"             \

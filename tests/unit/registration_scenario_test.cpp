@@ -21,7 +21,7 @@ using testing::initial_block;
   "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor]\n" \
   "\"DisplayName\"=\"Lexor Version 2018 03 16 B\"\n"                               \
   "\"DisplayIcon\"=\"C:\\\\Program Files\\\\Tavrine\\\\tvmgr.exe\"\n"               \
-  "\"UninstallString\"=\"C:\\\\Program Files\\\\Tavrine\\\\tvsetup.exe /uninstall\"\n" \
+  "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Tavrine\\\\tvsetup.exe\\\" /uninstall\"\n" \
   "\"InstallLocation\"=\"C:\\\\Program Files\\\\Tavrine\"\n"                          \
   "\"DisplayVersion\"=\"2018.03.16.B\"\n\"Publisher\"=\"Tavrine\"\n"                    \
   "\"EstimatedSize\"=dword:0\n\"NoModify\"=dword:1\n\"NoRepair\"=dword:1\n"             \
@@ -163,7 +163,7 @@ TEST(Registration, InstallDirectoryInTheEntry) {
     return out;
   };
   EXPECT_EQ(registry.value(entry, u"UninstallString")->data,
-            text(u"D:\\Apps\\Lexor\\tvsetup.exe /uninstall"));
+            text(u"\"D:\\Apps\\Lexor\\tvsetup.exe\" /uninstall"));
   EXPECT_EQ(registry.value(entry, u"InstallLocation")->data, text(u"D:\\Apps\\Lexor"));
   EXPECT_EQ(registry.value(entry, u"DisplayIcon")->data, text(u"D:\\Apps\\Lexor\\tvmgr.exe"));
   EXPECT_EQ(registry.value_names(entry),

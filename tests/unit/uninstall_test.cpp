@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/host/host_places.h"
 #include "platform/host/host_log_file.h"
 #include "platform/host/host_registry.h"
 #include "platform/logged_messages.h"
@@ -95,11 +96,11 @@ class Uninstall : public ::testing::Test {
   int run() { return run_with(messages); }
 
   int run_with(Messages& shown) {
-    UninstallContext context{*hive, files, shown, desktop, u"C:\\Windows",
-                             {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users",
-                              u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
-                              u"C:\\Users\\anna\\Documents"},
-                             silent};
+    places.machine = {u"C:\\Windows",
+                      {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users",
+                       u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
+                       u"C:\\Users\\anna\\Documents"}};
+    UninstallContext context{*hive, files, shown, places, desktop, silent};
     const int code = uninstall(context);
     EXPECT_EQ(hive->open_handles(), 0u);
     EXPECT_EQ(files.open_handles(), 0u);
@@ -148,6 +149,7 @@ class Uninstall : public ::testing::Test {
 
   testing::TempRoot temp;
   HostFiles files{temp.path()};
+  HostPlaces places{files};
   std::unique_ptr<HostRegistry> hive = std::make_unique<HostRegistry>();
   RecordedMessages messages;
   bool silent = false;

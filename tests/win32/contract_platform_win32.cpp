@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win32/places_win.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win_types.h"
 #include "tests/contract/contract_platform.h"
@@ -70,9 +71,19 @@ class Win32FilesScratch : public FilesScratch {
     const std::wstring w = path_.wstring();
     return std::u16string(w.begin(), w.end());
   }
+  Places& places() override { return places_; }
+  bool link_directory(std::u16string_view target, std::u16string_view link) override {
+    const std::wstring t = wide_string(target), l = wide_string(link);
+    // 2: SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE, for developer mode.
+    // Wine 8 answers TRUE without making a link: ask the file system.
+    if (!CreateSymbolicLinkW(l.c_str(), t.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 2)) return false;
+    const DWORD attributes = GetFileAttributesW(l.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
 
  private:
   Win32Files files_;
+  Win32Places places_;
   std::filesystem::path path_;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_places.h"
 #include "platform/host/host_registry.h"
 #include "platform/win_types.h"
 #include "tests/contract/contract_platform.h"
@@ -40,6 +41,13 @@ class HostFilesScratch : public FilesScratch {
   }
   Files& files() override { return files_; }
   std::u16string directory() override { return u"C:\\scratch"; }
+  Places& places() override { return places_; }
+  bool link_directory(std::u16string_view target, std::u16string_view link) override {
+    std::error_code error;
+    std::filesystem::create_directory_symlink(files_.host_path(target), files_.host_path(link),
+                                              error);
+    return !error;
+  }
 
  private:
   static std::string make_root() {
@@ -47,6 +55,7 @@ class HostFilesScratch : public FilesScratch {
   }
   std::string root_;
   HostFiles files_;
+  HostPlaces places_{files_};
 };
 
 }  // namespace

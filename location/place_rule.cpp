@@ -1,0 +1,222 @@
+#include "location/place_rule.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace tv {
+
+namespace {
+
+bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool is_drive_letter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// An absolute path taken apart: its root ("C:" or "\\server\share") and its
+// folder names, none empty.
+struct SplitPath {
+  std::u16string root;
+  std::vector<std::u16string> names;
+  std::u16string server, share;  // for "\\server\share" paths
+};
+
+std::vector<std::u16string> split_names(std::u16string_view rest) {
+  std::vector<std::u16string> names;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end > start) names.emplace_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// "\\server\share": both names present and neither a device namespace ("\\?\",
+// "\\.\"), whose paths escape the rules Windows applies to spellings.
+std::optional<SplitPath> split_share(std::u16string_view path) {
+  const size_t server_end = std::find_if(path.begin() + 2, path.end(), is_separator) - path.begin();
+  if (server_end == 2 || server_end == path.size()) return std::nullopt;
+  const std::u16string_view server = path.substr(2, server_end - 2);
+  if (server == u"?" || server == u".") return std::nullopt;
+  const size_t share_start = server_end + 1;
+  const size_t share_end =
+      std::find_if(path.begin() + share_start, path.end(), is_separator) - path.begin();
+  if (share_end == share_start) return std::nullopt;
+  SplitPath split;
+  split.server = server;
+  split.share = path.substr(share_start, share_end - share_start);
+  split.root = u"\\\\";
+  split.root.append(server).append(u"\\").append(split.share);
+  split.names = split_names(path.substr(share_end));
+  return split;
+}
+
+std::optional<SplitPath> split_path(std::u16string_view path) {
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) return split_share(path);
+  if (path.size() < 3 || !is_drive_letter(path[0]) || path[1] != u':' || !is_separator(path[2]))
+    return std::nullopt;
+  return SplitPath{std::u16string(path.substr(0, 2)), split_names(path.substr(3)), {}, {}};
+}
+
+// The root and the first count names, "C:\" for the root alone.
+std::u16string join(const SplitPath& split, size_t count) {
+  std::u16string text = split.root;
+  if (count == 0) text += u'\\';
+  for (size_t i = 0; i < count; ++i) text.append(u"\\").append(split.names[i]);
+  return text;
+}
+
+// A name that Windows reads as another one than it spells.
+bool unclear_name(std::u16string_view name) {
+  if (name == u"." || name == u"..") return true;
+  if (name.back() == u'.' || name.back() == u' ') return true;  // stripped by Windows
+  for (const char16_t c : name)
+    if (c < 0x20 || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos)
+      return true;
+  return false;
+}
+
+// The same place seen through a drive's administrative share: "\\host\C$\x"
+// is "C:\x" of that host, which may be this one.
+std::optional<SplitPath> drive_alias(const SplitPath& location) {
+  const std::u16string& share = location.share;
+  if (share.size() != 2 || !is_drive_letter(share[0]) || share[1] != u'$') return std::nullopt;
+  return SplitPath{std::u16string{share[0], u':'}, location.names, {}, {}};
+}
+
+// Errors that mean "nothing there": the walk goes on to the parent. A name
+// the file system cannot hold (longer than a name may be) names nothing either.
+bool is_missing(uint32_t error) {
+  constexpr uint32_t kInvalidDrive = 15, kNotReady = 21, kBadNetPath = 53, kBadNetName = 67,
+                     kInvalidName = 123;
+  return error == win_error::kFileNotFound || error == win_error::kPathNotFound ||
+         error == kInvalidDrive || error == kNotReady || error == kBadNetPath ||
+         error == kBadNetName || error == kInvalidName || error == win_error::kFilenameExcedRange;
+}
+
+// The refused places taken apart, each as spelled and as resolved.
+class Refused {
+ public:
+  Refused(Places& places, const ProtectedPlaces& refused) : places_(places) {
+    add(trees_, refused.windows_directory);
+    for (const std::u16string& folder : refused.folders) add(folders_, folder);
+  }
+
+  // The spelling's verdict for a path; the file system is not asked.
+  PlaceVerdict verdict(const std::optional<SplitPath>& split) {
+    if (!split) return PlaceVerdict::kNotAbsolute;
+    if (!split->share.empty() && (unclear_name(split->server) || unclear_name(split->share)))
+      return PlaceVerdict::kUnclearName;
+    for (const std::u16string& name : split->names)
+      if (unclear_name(name)) return PlaceVerdict::kUnclearName;
+    if (split->names.empty()) return PlaceVerdict::kRoot;
+    if (is_system_place(*split)) return PlaceVerdict::kSystemFolder;
+    return PlaceVerdict::kAllowed;
+  }
+
+ private:
+  // An unusable entry (empty, relative, a device path) protects nothing.
+  void add(std::vector<SplitPath>& to, std::u16string_view path) {
+    auto split = split_path(path);
+    if (!split) return;
+    to.push_back(*split);
+    ResolvedPath resolved;
+    if (places_.resolve(join(*split, split->names.size()), true, &resolved) == win_error::kSuccess)
+      if (auto other = split_path(resolved.path)) to.push_back(*other);
+  }
+
+  // True when outer is inner or one of its parents.
+  bool holds(const SplitPath& outer, const SplitPath& inner) {
+    if (outer.names.size() > inner.names.size() || !places_.same_name(outer.root, inner.root))
+      return false;
+    for (size_t i = 0; i < outer.names.size(); ++i)
+      if (!places_.same_name(outer.names[i], inner.names[i])) return false;
+    return true;
+  }
+
+  bool refused_here(const SplitPath& location) {
+    for (const SplitPath& tree : trees_)
+      if (holds(tree, location) || holds(location, tree)) return true;
+    for (const SplitPath& folder : folders_)
+      if (holds(location, folder)) return true;
+    return false;
+  }
+
+  bool is_system_place(const SplitPath& location) {
+    // ADMIN$ is the Windows directory of its host.
+    if (places_.same_name(location.share, u"ADMIN$")) return true;
+    if (auto alias = drive_alias(location); alias && refused_here(*alias)) return true;
+    return refused_here(location);
+  }
+
+  Places& places_;
+  std::vector<SplitPath> trees_;
+  std::vector<SplitPath> folders_;
+};
+
+struct Resolution {
+  uint32_t error = win_error::kSuccess;
+  std::u16string path;
+  bool is_link = false;
+};
+
+// The folder itself when it exists (its last name not followed), else its
+// deepest existing parent (followed) with the missing names after it; the
+// spelling itself when not even the root exists. A parent that is a link to
+// nothing leads nowhere anyone can tell: the link could be pointed anywhere.
+Resolution resolve_existing(Places& places, const SplitPath& split) {
+  const size_t all = split.names.size();
+  for (size_t count = all + 1; count-- > 0;) {
+    ResolvedPath found;
+    const std::u16string path_here = join(split, count);
+    const uint32_t error = places.resolve(path_here, count != all, &found);
+    if (is_missing(error) && count != all &&
+        places.resolve(path_here, false, &found) == win_error::kSuccess)
+      return {win_error::kPathNotFound, {}, false};
+    if (is_missing(error)) continue;
+    if (error != win_error::kSuccess) return {error, {}, false};
+    std::u16string path = std::move(found.path);
+    if (count < all) {
+      while (!path.empty() && is_separator(path.back())) path.pop_back();
+      for (size_t i = count; i < all; ++i) path.append(u"\\").append(split.names[i]);
+    }
+    return {win_error::kSuccess, std::move(path), count == all && found.is_link};
+  }
+  return {win_error::kSuccess, join(split, all), false};
+}
+
+}  // namespace
+
+ProtectedPlaces refused_places(Places& places, std::u16string_view all_users_desktop) {
+  ProtectedPlaces refused = places.protected_places();
+  refused.folders.emplace_back(all_users_desktop);
+  return refused;
+}
+
+PlaceDecision decide_place(std::u16string_view location, Places& places,
+                           const ProtectedPlaces& refused) {
+  Refused rule(places, refused);
+  const std::optional<SplitPath> split = split_path(location);
+  PlaceDecision decision;
+  decision.verdict = rule.verdict(split);
+  if (decision.verdict != PlaceVerdict::kAllowed) return decision;
+
+  Resolution resolution = resolve_existing(places, *split);
+  if (resolution.error != win_error::kSuccess) {
+    decision.verdict = PlaceVerdict::kUnresolved;
+    return decision;
+  }
+  decision.resolved = std::move(resolution.path);
+  if (resolution.is_link) {
+    decision.verdict = PlaceVerdict::kLink;
+    return decision;
+  }
+  decision.verdict = rule.verdict(split_path(decision.resolved));
+  // A final path this rule cannot read is a place nobody can vouch for.
+  if (decision.verdict == PlaceVerdict::kNotAbsolute) decision.verdict = PlaceVerdict::kUnresolved;
+  return decision;
+}
+
+}  // namespace tv

@@ -1,0 +1,47 @@
+// The one rule for where Lexor may live. The installation run refuses every
+// place the uninstaller would refuse to empty, and both decide on the path
+// the file system resolves, so no spelling, link or short name reaches a
+// place of the system or of its users.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/places.h"
+
+namespace tv {
+
+enum class PlaceVerdict {
+  kAllowed,
+  kNotAbsolute,   // relative, drive-relative ("C:x"), rooted without a drive, device
+                  // path ("\\?\", "\\.\")
+  kUnclearName,   // ".", "..", a name Windows would rewrite (trailing dot or blank), a
+                  // stream, wildcard or control character
+  kRoot,          // "C:\", "\\server\share", as typed or as resolved
+  kSystemFolder,  // the Windows directory or inside it, a protected folder or one holding
+                  // one, as typed or as resolved
+  kLink,          // the folder itself is a junction, symbolic link or mount point
+  kUnresolved,    // the file system cannot say where the path leads
+};
+
+struct PlaceDecision {
+  PlaceVerdict verdict = PlaceVerdict::kNotAbsolute;
+  // On kAllowed: the folder as the file system resolves it, the deepest
+  // existing folder resolved and the missing names after it; on
+  // kSystemFolder, kRoot or kLink after resolving, the place it leads to;
+  // empty otherwise.
+  std::u16string resolved;
+};
+
+// The places neither side uses: the machine's own and the all-users desktop,
+// whose other shortcuts are not ours.
+ProtectedPlaces refused_places(Places& places, std::u16string_view all_users_desktop);
+
+// Decides whether location may hold an installation, and so be emptied by
+// its uninstaller. The spelling is judged first (separators "/" and "\",
+// doubled or trailing, and letter case do not matter), then the path the
+// file system resolves, against refused and against the resolved forms of
+// refused. A missing folder is decided on its deepest existing parent.
+PlaceDecision decide_place(std::u16string_view location, Places& places,
+                           const ProtectedPlaces& refused);
+
+}  // namespace tv

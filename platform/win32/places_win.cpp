@@ -1,0 +1,142 @@
+#include "platform/win32/places_win.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "platform/win32/win32_platform.h"
+
+namespace tv {
+
+namespace {
+
+std::u16string u16_of(const wchar_t* text, size_t size) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text), size);
+}
+
+// "\\?\C:\x" is "C:\x" and "\\?\UNC\server\share\x" is "\\server\share\x".
+std::u16string dos_path(std::u16string path) {
+  if (path.rfind(u"\\\\?\\UNC\\", 0) == 0) return u"\\\\" + path.substr(8);
+  if (path.rfind(u"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+std::u16string final_path_of(HANDLE handle) {
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD got = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
+  if (got >= buffer.size()) {
+    buffer.assign(got + 1, L'\0');
+    got = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
+  }
+  if (got == 0 || got >= buffer.size()) return {};
+  return dos_path(u16_of(buffer.data(), got));
+}
+
+std::u16string long_path_of(const std::wstring& path) {
+  const DWORD needed = GetLongPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring buffer(needed, L'\0');
+  const DWORD got = GetLongPathNameW(path.c_str(), buffer.data(), needed);
+  if (got == 0 || got >= needed) return {};
+  return dos_path(u16_of(buffer.data(), got));
+}
+
+// The listing's own word on the entry: Wine reports a Unix symbolic link as a
+// reparse point there, whatever the handle shows.
+bool listed_as_link(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW(path.c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return false;
+  FindClose(listing);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The places SHGetFolderPathW knows; one that this Windows lacks is skipped.
+constexpr int kShellFolders[] = {
+    CSIDL_PROGRAM_FILES,        CSIDL_PROGRAM_FILESX86,   CSIDL_PROGRAM_FILES_COMMON,
+    CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA,  CSIDL_APPDATA,
+    CSIDL_LOCAL_APPDATA,        CSIDL_PROFILE,            CSIDL_DESKTOPDIRECTORY,
+    CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL,        CSIDL_COMMON_DOCUMENTS,
+    CSIDL_STARTMENU,            CSIDL_COMMON_STARTMENU,   CSIDL_FONTS,
+    CSIDL_WINDOWS,              CSIDL_SYSTEM,             CSIDL_SYSTEMX86,
+};
+
+// A 32-bit process on 64-bit Windows is shown "Program Files (x86)" for
+// CSIDL_PROGRAM_FILES and the ProgramFiles variable; the native folders come
+// from the *W6432 variables.
+constexpr const wchar_t* kFolderVariables[] = {
+    L"ProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)", L"CommonProgramW6432",
+    L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"ProgramData", L"ALLUSERSPROFILE",
+    L"PUBLIC", L"windir", L"SystemRoot",
+};
+
+std::u16string shell_folder(int id) {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return u16_of(path, wcslen(path));
+}
+
+std::u16string variable(const wchar_t* name) {
+  wchar_t value[MAX_PATH + 1] = {};
+  const DWORD got = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+  return got == 0 || got > MAX_PATH ? std::u16string() : u16_of(value, got);
+}
+
+// Everything up to the last separator: the Users folder from a profile.
+std::u16string parent_of(std::u16string path) {
+  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  const size_t cut = path.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+uint32_t Win32Places::resolve(std::u16string_view path, bool follow_last, ResolvedPath* out) {
+  *out = ResolvedPath{};
+  const std::wstring p = wide_string(path);
+  // Backup semantics open folders; without following, a link is opened itself.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_last ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE handle = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool link_handle = GetFileInformationByHandle(handle, &info) &&
+                           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  out->path = final_path_of(handle);
+  CloseHandle(handle);
+  // Some redirectors give no final path; the long form of the name still
+  // expands short names.
+  if (out->path.empty()) out->path = long_path_of(p);
+  if (out->path.empty()) return GetLastError() != 0 ? GetLastError() : ERROR_INVALID_NAME;
+  out->is_link = !follow_last && (link_handle || listed_as_link(p));
+  return 0;
+}
+
+bool Win32Places::same_name(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+ProtectedPlaces Win32Places::protected_places() {
+  ProtectedPlaces places;
+  wchar_t windows[MAX_PATH + 1] = {};
+  const UINT got = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+  if (got > 0 && got <= MAX_PATH) places.windows_directory = u16_of(windows, got);
+  else places.windows_directory = shell_folder(CSIDL_WINDOWS);
+  for (int id : kShellFolders)
+    if (std::u16string path = shell_folder(id); !path.empty()) places.folders.push_back(path);
+  for (const wchar_t* name : kFolderVariables)
+    if (std::u16string path = variable(name); !path.empty()) places.folders.push_back(path);
+  places.folders.push_back(parent_of(shell_folder(CSIDL_PROFILE)));
+  places.folders.push_back(parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)));
+  return places;
+}
+
+}  // namespace tv
