@@ -8,7 +8,8 @@ help:
 	@echo "make native      native tests only (build/host)"
 	@echo "make asan        native tests with address and undefined-behaviour sanitizers"
 	@echo "make e2e         end-to-end scenarios under Wine (after make build); screenshots in build/e2e-output"
-	@echo "make bench       payload and installation benchmarks against sum -s, memcpy, tar and NSIS (ratios)"
+	@echo "make bench       payload and installation benchmarks against sum -s, memcpy, tar and NSIS;"
+	@echo "                 raw records kept in bench/results, table: bench/table.sh (BENCH_SHORT=1: smoke run)"
 	@echo "make fuzz        every fuzz target for SECONDS (default 60) each"
 	@echo "make installer PAYLOAD=dir [LICENSE=file] [SIGN_CERT=cert.pem SIGN_KEY=key.pem | SIGN_PKCS12=key.p12]"
 	@echo "               [SIGN_PASS_FILE=file] [TIMESTAMP_URL=url]   tvsetup.exe from your own payload tree, signed"
@@ -35,8 +36,7 @@ e2e:
 	bash tests/e2e/run_all.sh
 
 bench: build
-	bash bench/run_payload_bench.sh build/host
-	bash bench/run_install_bench.sh build/host build/win32-shipped
+	bash bench/run_all.sh build/host build/win32-shipped
 
 SECONDS ?= 60
 fuzz:

@@ -225,19 +225,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_install_extract: TVMGR.exe differs from tar's\n");
     return 1;
   }
+  // Raw records, seconds and KiB (the format of bench/bench_lib.sh).
+  for (int i = 0; i < runs; ++i) {
+    std::printf("sample native-install run %d %.4f\n", i + 1, whole_t[i]);
+    std::printf("sample native-install tar %d %.4f\n", i + 1, tar_image_t[i]);
+    std::printf("sample native-extract run %d %.4f\n", i + 1, extract_t[i]);
+    std::printf("sample native-extract tar %d %.4f\n", i + 1, tar_t[i]);
+    std::printf("peak native-run %d %ld\npeak native-run-tiny-image %d %ld\npeak native-tar %d %ld\n", i + 1,
+                whole_rss[i], i + 1, extract_rss[i], i + 1, tar_rss[i]);
+  }
   const double whole = median(whole_t), extract = median(extract_t), peer = median(tar_t),
                peer_image = median(tar_image_t);
+  std::printf("median native-install run %.4f\nmedian native-install tar %.4f\n", whole, peer_image);
+  std::printf("median native-extract run %.4f\nmedian native-extract tar %.4f\n", extract, peer);
   const auto image_bytes = static_cast<unsigned long long>(fs::file_size(image));
-  std::printf("install run, uninstaller copy of %llu bytes: %.4f s, tar -xf of tree + image %.4f s: ratio %.2f\n",
+  std::printf("# install run, uninstaller copy of %llu bytes: %.4f s, tar -xf of tree + image %.4f s: ratio %.2f\n",
               image_bytes, whole, peer_image, whole / peer_image);
-  std::printf("install run, extraction alone (2-byte image): %.4f s, tar -xf of the tree %.4f s: ratio %.2f\n",
+  std::printf("# install run, extraction alone (2-byte image): %.4f s, tar -xf of the tree %.4f s: ratio %.2f\n",
               extract, peer, extract / peer);
-  std::printf("  (goal <= 1.0; medians of %d runs each, taken in turn)\n", runs);
-  std::printf("peak resident set (largest of %d runs): run %ld KiB, run with 2-byte image %ld KiB, tar %ld KiB\n",
+  std::printf("# peak resident set (largest of %d runs): run %ld KiB, run with 2-byte image %ld KiB, tar %ld KiB\n",
               runs, most(whole_rss), most(extract_rss), most(tar_rss));
-  std::printf("  (the archive is mapped and written in place: its %llu bytes count once, as shared\n"
-              "   page-cache pages; the run with the full image adds the one-read uninstaller buffer)\n",
-              static_cast<unsigned long long>(fs::file_size(archive)));
   fs::remove_all(ours_root);
   fs::remove_all(tar_out);
   return 0;

@@ -1,6 +1,6 @@
 // Times the archive verification in process against a memory copy of the
-// same bytes (and the plain byte-by-byte loop, for reference). Prints the
-// medians in milliseconds and the ratio to the copy.
+// same bytes (and the plain byte-by-byte loop, for reference). Prints every
+// sample and the medians as raw records (bench/bench_lib.sh) and a summary.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,12 +58,18 @@ int main(int argc, char** argv) {
     }));
     scalar_t.push_back(time_ms([&] { sink = tv::add_bytes_scalar(0, bytes.data() + 5, bytes.size() - 5); }));
   }
-  const double verify = median(verify_t), copy_ms = median(copy_t), scalar = median(scalar_t);
   if (!ok) return std::fprintf(stderr, "bench_verify: the archive does not verify\n"), 1;
-  std::printf("verify (in process): %.2f ms for %zu bytes, %zu progress points\n", verify, bytes.size(), points);
-  std::printf("memcpy of the same bytes: %.2f ms\n", copy_ms);
-  std::printf("byte-by-byte sum: %.2f ms\n", scalar);
-  std::printf("ratio verify/memcpy: %.2f (goal <= 1.2)\n", verify / copy_ms);
-  std::printf("ratio verify/byte loop: %.2f\n", verify / scalar);
+  // Raw records, seconds (the format of bench/bench_lib.sh).
+  for (int i = 0; i < runs; ++i) {
+    std::printf("sample verify-mem verify %d %.6f\n", i + 1, verify_t[i] / 1000);
+    std::printf("sample verify-mem memcpy %d %.6f\n", i + 1, copy_t[i] / 1000);
+    std::printf("sample verify-mem byte-loop %d %.6f\n", i + 1, scalar_t[i] / 1000);
+  }
+  const double verify = median(verify_t), copy_ms = median(copy_t), scalar = median(scalar_t);
+  std::printf("median verify-mem verify %.6f\nmedian verify-mem memcpy %.6f\nmedian verify-mem byte-loop %.6f\n",
+              verify / 1000, copy_ms / 1000, scalar / 1000);
+  std::printf("# verify in process: %.2f ms for %zu bytes, %zu progress points; memcpy %.2f ms; "
+              "byte-by-byte sum %.2f ms; ratio to memcpy %.2f (goal <= 1.0)\n",
+              verify, bytes.size(), points, copy_ms, scalar, verify / copy_ms);
   return 0;
 }

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Installation speed figures on a payload of the shipped shape (5 directories,
-# 1302 files, 66,565,896 bytes), each a ratio against a peer measured in the
-# same run, ours and the peer taking turns (medians of RUNS runs, default 9):
+# 1302 files, 66,565,896 bytes), ours and each peer taking turns in every
+# round (medians; raw records as in bench_lib.sh):
 #
 #   natively (bench_install_extract, the host platform layer):
-#     the installation run with the uninstaller copy of the real tvsetup.exe
-#       vs `tar -xf` of a tar of the tree with that image beside it     (goal <= 1.0)
-#     the installation run with a 2-byte image (the extraction alone)
-#       vs `tar -xf` of a tar of the tree                               (goal <= 1.0)
-#     and the peak resident set of each (wait4's ru_maxrss)
+#     native-install  the installation run with the uninstaller copy of the
+#                     real tvsetup.exe vs `tar -xf` of the tree with that image
+#     native-extract  the run with a 2-byte image (the extraction alone) vs
+#                     `tar -xf` of the tree
 #   under Wine (a fresh copy of one wineboot'ed prefix per run, warm server):
-#     `wine tvsetup.exe /q` vs `wine peer.exe /S /D=C:\Program Files\Tavrine`,
-#       peer.exe an NSIS installer of the same tree (bench/nsis/lexor_peer.nsi,
-#       uncompressed, CRC check on)                                     (goal <= 1.0)
-#     and against the same NSIS installer built with `CRCCheck off`
-#     and the peak resident set of the tvsetup.exe process (/usr/bin/time %M on
-#       wine, which execs into the Windows process)
+#     wine-quiet      `wine tvsetup.exe /q` vs the NSIS installer of the same
+#                     tree (bench/nsis/lexor_peer.nsi, uncompressed) writing it
+#                     to the same place, `/S /D=C:\Program Files\Tavrine`,
+#                     built with `CRCCheck off` (nsis-nocrc, goal <= 0.9) and
+#                     with its CRC check (nsis-crc); and the floor: an empty
+#                     program (floor-bare) and one that loads the GUI
+#                     libraries an installer loads (floor-gui), started the
+#                     same way; the time above floor-gui (goal <= 0.9 of NSIS's)
+#     peaks           each process's peak resident set (/usr/bin/time %M on
+#                     wine, which execs into the Windows process); ours above
+#                     floor-gui's (goal <= 72 MiB)
+#     wine-wizard     the wizard's run (driver.exe presses Install; from the
+#                     click to the completion message), ours alone
+# Every installed tree is checked byte for byte against the payload tree, and
+# ours' uninstaller copy against tvsetup.exe.
 #
 # Usage: bench/run_install_bench.sh [HOST_BUILD [WIN32_BUILD]]
 #   HOST_BUILD  (default build/host) must hold tvpack, gen_shipped_tree and
@@ -24,14 +32,21 @@
 #               HOST_BUILD/install-bench.
 #   WIN32_BUILD (default build/win32-shipped) is configured and built here
 #               (tvsetup target, -j2) with TV_PAYLOAD_DIR set to that tree.
-#   RUNS=N for the number of runs; NO_WINE=1 for the native figures alone.
-# Needs: tar, wine (win32), wineserver, Xvfb, makensis, /usr/bin/time.
+#   SETUP=path to a tvsetup.exe already built from that tree (an earlier
+#   commit's, say) instead of building WIN32_BUILD.
+#   DRIVER=path to driver.exe for the wizard figure (default build/win32/driver.exe;
+#   skipped when absent). RUNS=N, BENCH_SHORT=1: see bench_lib.sh. NO_WINE=1
+#   for the native figures alone.
+# Needs: tar, bc, wine (win32), wineserver, Xvfb, makensis, i686-w64-mingw32-gcc,
+# /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_lib.sh
 root=$PWD
 host=$(realpath -m "${1:-build/host}")
 win32=$(realpath -m "${2:-build/win32-shipped}")
-runs=${RUNS:-9}
+runs=$bench_runs
+driver=$(realpath -m "${DRIVER:-build/win32/driver.exe}")
 tree=$host/shipped-tree/payload
 work=$host/install-bench
 
@@ -47,7 +62,14 @@ fi
 "$host/tvpack" pack "$tree" -o "$work/shipped.bin"
 [[ $(stat -c %s "$work/shipped.bin") == 66617867 ]] || { echo "not the shipped shape: $tree" >&2; exit 1; }
 
-if [[ -z ${NO_WINE:-} ]]; then
+if [[ -n ${SETUP:-} ]]; then
+  # A given installer (an earlier build, for a before-and-after comparison):
+  # it must carry this tree, byte for byte.
+  setup=$(realpath "$SETUP")
+  rm -rf "$work/carried" && "$host/tvpack" extract "$setup" "$work/carried" >/dev/null
+  diff -r "$tree" "$work/carried" >/dev/null || { echo "$setup does not carry $tree" >&2; exit 1; }
+  rm -rf "$work/carried"
+elif [[ -z ${NO_WINE:-} ]]; then
   cmake -S "$root" -B "$win32" -G Ninja --toolchain "$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DTV_TVPACK="$host/tvpack" -DTV_PAYLOAD_DIR="$tree" >/dev/null
   cmake --build "$win32" -j2 --target tvsetup >/dev/null
@@ -58,25 +80,22 @@ else
   cp "$work/shipped.bin" "$setup"
 fi
 
-echo "load average: $(cut -d" " -f1-3 /proc/loadavg) on $(nproc) cores"
-echo "== natively, over the host platform layer"
+echo "# install: $(nproc) cores; $runs rounds; image $(stat -c %s "$setup") bytes"
+bench_load
+echo "# natively, over the host platform layer"
 tar -cf "$work/tree.tar" -C "$tree" .
 rm -rf "$work/with-image" && mkdir "$work/with-image"
 cp -a "$tree/." "$work/with-image/" && cp "$setup" "$work/with-image/tvsetup.exe"
 tar -cf "$work/tree+image.tar" -C "$work/with-image" . && rm -rf "$work/with-image"
-native=$("$host/bench_install_extract" "$work/shipped.bin" "$setup" "$work/tree.tar" \
-  "$work/tree+image.tar" "$work/native" "$runs")
-printf '%s\n' "$native"
-native_whole=$(grep -m1 'uninstaller copy' <<<"$native" | sed 's/.*ratio //')
-native_extract=$(grep -m1 'extraction alone' <<<"$native" | sed 's/.*ratio //')
+"$host/bench_install_extract" "$work/shipped.bin" "$setup" "$work/tree.tar" \
+  "$work/tree+image.tar" "$work/native" "$runs"
 
 if [[ -n ${NO_WINE:-} ]]; then
-  printf '\n%-52s %s\n' "install run vs tar -xf (tree + image)" "$native_whole"
-  printf '%-52s %s\n' "install run, extraction alone, vs tar -xf (tree)" "$native_extract"
+  bench_load
   exit 0
 fi
 
-echo "== under Wine"
+echo "# under Wine"
 makensis -V1 -DPAYLOAD="$tree" -DOUTFILE="$work/peer.exe" bench/nsis/lexor_peer.nsi
 makensis -V1 -DPAYLOAD="$tree" -DOUTFILE="$work/peer-nocrc.exe" -DNO_CRC bench/nsis/lexor_peer.nsi
 
@@ -129,57 +148,121 @@ fresh_prefix() {
   sync
 }
 
-# Runs one installer in a fresh prefix; sets `seconds` and `peak_kib`, and
-# checks that the whole tree arrived.
-timed_install() {  # EXE ARGS...
+# Runs one program in a fresh prefix; sets `seconds` and `peak_kib`.
+timed_run() {  # EXE ARGS...
   local exe=$1 name start rc=0
   name=$(basename "$exe")
   shift
   fresh_prefix "$exe"
-  start=$EPOCHREALTIME
+  start=$(bench_now)
   WINEPREFIX=$prefix /usr/bin/time -f %M -o "$work/peak" wine "C:\\tv\\$name" "$@" >"$work/wine.log" 2>&1 || rc=$?
-  seconds=$(echo "$EPOCHREALTIME - $start" | bc -l)
+  seconds=$(bench_since "$start")
   peak_kib=$(tail -n1 "$work/peak")
-  local files
-  files=$(find "$prefix/drive_c/Program Files/Tavrine" -type f 2>/dev/null | wc -l || true)
-  if [[ $rc != 0 || ! -f "$prefix/drive_c/Program Files/Tavrine/TVMGR.exe" ]] ||
-    (($(find "$prefix/drive_c/Program Files/Tavrine/manual" -type f | wc -l) != 1301)); then
-    echo "$name $*: exit code $rc after $seconds s, $files files in the install directory;" \
-      "the prefix is kept in $prefix" >&2
+  if [[ $rc != 0 ]]; then
+    echo "$name $*: exit code $rc after $seconds s; the prefix is kept in $prefix" >&2
     cat "$work/wine.log" >&2
     trap - EXIT
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid"
+    finish_but_prefix
     exit 1
   fi
 }
 
-median() { sort -g | sed -n "$((runs / 2 + 1))p"; }
-ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+finish_but_prefix() {
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
+
+installed=$prefix/drive_c/Program\ Files/Tavrine
+
+# The installed tree must be the payload tree byte for byte (with the
+# installer's own uninstaller beside it), whoever installed it.
+check_installed() {  # UNINSTALLER_NAME [IMAGE]
+  local problem=
+  diff -r --exclude="$1" "$tree" "$installed" >&2 || problem="the installed tree differs from $tree"
+  [[ -f $installed/$1 ]] || problem="no $1"
+  if [[ -n ${2:-} ]] && ! cmp -s "$2" "$installed/$1"; then problem="$1 is not $2 byte for byte"; fi
+  if [[ -n $problem ]]; then
+    echo "$problem; the prefix is kept in $prefix" >&2
+    trap - EXIT
+    finish_but_prefix
+    exit 1
+  fi
+}
+
+# The floors: empty programs started the same way.
+i686-w64-mingw32-gcc -O2 -mwindows -static -o "$work/floor-bare.exe" bench/floor/empty.c
+i686-w64-mingw32-gcc -O2 -mwindows -static -o "$work/floor-gui.exe" bench/floor/empty_gui.c \
+  -lcomctl32 -lshell32 -lole32 -ladvapi32 -lgdi32 -luser32
 
 target='/D=C:\Program Files\Tavrine'
-ours=() nsis=() nocrc=() peaks=()
-for ((i = 0; i < runs; i++)); do
-  timed_install "$setup" /q
-  ours+=("$seconds") peaks+=("$peak_kib")
-  timed_install "$work/peer.exe" /S "$target"
-  nsis+=("$seconds")
-  timed_install "$work/peer-nocrc.exe" /S "$target"
-  nocrc+=("$seconds")
+declare -A samples=()
+record() {  # FIGURE TOOL ROUND
+  printf 'sample %s %s %d %.4f\n' "$1" "$2" "$3" "$seconds"
+  printf 'peak %s %d %s\n' "$2" "$3" "$peak_kib"
+  samples[$2]+=" $seconds"
+}
+for ((round = 1; round <= runs; round++)); do
+  timed_run "$setup" /q
+  record wine-quiet tvsetup "$round"
+  check_installed tvsetup.exe "$setup"
+  timed_run "$work/peer-nocrc.exe" /S "$target"
+  record wine-quiet nsis-nocrc "$round"
+  check_installed uninstall.exe
+  timed_run "$work/peer.exe" /S "$target"
+  record wine-quiet nsis-crc "$round"
+  check_installed uninstall.exe
+  timed_run "$work/floor-gui.exe"
+  record wine-quiet floor-gui "$round"
+  timed_run "$work/floor-bare.exe"
+  record wine-quiet floor-bare "$round"
 done
-t_ours=$(printf '%s\n' "${ours[@]}" | median)
-t_nsis=$(printf '%s\n' "${nsis[@]}" | median)
-t_nocrc=$(printf '%s\n' "${nocrc[@]}" | median)
-peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n1)
-printf 'wine tvsetup.exe /q                 %.3f s  (range %s to %s)\n' "$t_ours" \
-  "$(printf '%s\n' "${ours[@]}" | sort -g | head -n1)" "$(printf '%s\n' "${ours[@]}" | sort -g | tail -n1)"
-printf 'wine peer.exe /S (NSIS, CRC check)  %.3f s\n' "$t_nsis"
-printf 'wine peer.exe /S (NSIS, no check)   %.3f s\n' "$t_nocrc"
-echo "peak resident set of the tvsetup.exe process: $peak KiB (largest of $runs runs)"
-echo "load average after: $(cut -d" " -f1-3 /proc/loadavg)"
+for tool in tvsetup nsis-nocrc nsis-crc floor-gui floor-bare; do
+  # shellcheck disable=SC2086  # the samples are words
+  bench_median wine-quiet "$tool" ${samples[$tool]}
+done
 
-printf '\n%-52s %s\n' "figure (medians of $runs runs, taken in turn)" "ratio (goal <= 1.0)"
-printf '%-52s %s\n' "install run vs tar -xf (tree + image), native" "$native_whole"
-printf '%-52s %s\n' "install run, extraction alone, vs tar -xf, native" "$native_extract"
-printf '%-52s %s\n' "tvsetup.exe /q vs NSIS /S (CRC check), Wine" "$(ratio "$t_ours" "$t_nsis")"
-printf '%-52s %s\n' "tvsetup.exe /q vs NSIS /S (no check), Wine" "$(ratio "$t_ours" "$t_nocrc")"
+# The wizard's run: driver.exe walks the pages and presses Install; the run
+# lasts from that click to the completion message (the driver polls every
+# 20 ms). Each line of the driver's output is stamped as it arrives.
+wizard_run() {
+  local line click= box=
+  fresh_prefix "$setup"
+  : >"$work/driver.out"
+  # The driver runs where it was built: the hook library it loads lies beside it.
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$work/driver.out"
+    case $line in
+      "CMD click LocationBox 3"*) click=$(bench_now) ;;
+      "BOX title=\"Installation Complete\""*) box=$(bench_now) ;;
+    esac
+  done < <(WINEPREFIX=$prefix wine "$driver" - 2>&1 <<'EOF'
+start 'C:\tv\tvsetup.exe'
+wait-window LicenseBox
+check LicenseBox 4
+click LicenseBox 3
+wait-window LocationBox
+click LocationBox 3
+expect-box "Installation Complete" * 1 60
+expect-exit 0
+EOF
+)
+  if [[ -z $click || -z $box ]]; then
+    echo "the wizard's run did not reach the completion message; the driver said:" >&2
+    cat "$work/driver.out" >&2
+    return 1
+  fi
+  seconds=$(echo "$box - $click" | bc -l)
+}
+if [[ -f $driver ]]; then
+  wizard=()
+  for ((round = 1; round <= runs; round++)); do
+    wizard_run
+    printf 'sample wine-wizard tvsetup %d %.4f\n' "$round" "$seconds"
+    check_installed tvsetup.exe "$setup"
+    wizard+=("$seconds")
+  done
+  bench_median wine-wizard tvsetup "${wizard[@]}"
+else
+  echo "# no $driver: the wizard's run is not measured"
+fi
+bench_load

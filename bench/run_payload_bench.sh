@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Payload speed figures on an archive of the shipped shape, each as a ratio
-# against a peer measured in the same run (medians of RUNS runs):
-#   verification   vs `sum -s` of the same file (goal <= 0.5) and a memcpy (goal <= 1.2)
-#   tvpack extract vs GNU `tar -xf` of an uncompressed tar of the same tree (goal <= 1.0)
-#   tvpack pack    vs `tar -cf` of the same tree (goal <= 1.0)
-# Usage: bench/run_payload_bench.sh [BUILD_DIR]   (default build/host; needs tvpack,
-# gen_shipped_tree and bench_verify built there). Work files go to BUILD_DIR/bench-work.
+# Payload speed figures on an archive of the shipped shape, ours and each
+# peer taking turns in every round (medians; raw records as in bench_lib.sh):
+#   verify     `tvpack verify` vs `sum -s` of the same file          (goal <= 0.5)
+#   verify-mem the verification in process vs a memcpy of the archive (goal <= 1.0)
+#   extract    `tvpack extract` vs tuned GNU tar of an uncompressed tar of the
+#              same tree (-b 2048 --no-same-owner --no-same-permissions -m;
+#              goal <= 1.0), and tar at its defaults
+#   pack       `tvpack pack` vs tuned tar (-b 2048; goal <= 1.0), and tar at
+#              its defaults
+# Our outputs are checked byte for byte after every run: the extracted tree
+# against the generated tree, the packed archive against the first pack (the
+# tool is deterministic) whose size and sum are the shipped shape's.
+# Usage: bench/run_payload_bench.sh [BUILD_DIR]   (default build/host; needs
+# tvpack, gen_shipped_tree and bench_verify built there). Work files go to
+# BUILD_DIR/bench-work. RUNS=N, BENCH_SHORT=1: see bench_lib.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_lib.sh
 build=${1:-build/host}
-runs=${RUNS:-9}
 work=$build/bench-work
 tvpack=$build/tvpack
+tuned_x='-b 2048 --no-same-owner --no-same-permissions -m'
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -24,48 +33,35 @@ if [[ $size != 66617867 ]]; then
 fi
 "$tvpack" verify "$work/shipped.bin" | grep -q "progress points: 593"
 tar -cf "$work/tree.tar" -C "$work/tree" .
-echo "shipped-shape archive: $size bytes, 593 progress points, 1302 files"
-echo "load average: $(cut -d" " -f1-3 /proc/loadavg) on $(nproc) cores (figures are medians of $runs runs)"
+tar -b 2048 -cf "$work/tree-b2048.tar" -C "$work/tree" .
+echo "# payload: shipped-shape archive of $size bytes, 593 progress points, 1302 files; $bench_runs rounds"
+bench_load
 
-# pair PREP OURS PEER: runs PREP then OURS, PREP then PEER, RUNS times in turn
-# (so a change in the machine's load falls on both); prints both medians in seconds.
-pair() {
-  local prep=$1 a=() b=() start
-  for ((i = 0; i < runs; i++)); do
-    eval "$prep"
-    start=$EPOCHREALTIME
-    eval "$2" >/dev/null
-    a+=("$(echo "$EPOCHREALTIME - $start" | bc -l)")
-    eval "$prep"
-    start=$EPOCHREALTIME
-    eval "$3" >/dev/null
-    b+=("$(echo "$EPOCHREALTIME - $start" | bc -l)")
-  done
-  local mid=$((runs / 2 + 1))
-  echo "$(printf '%s\n' "${a[@]}" | sort -g | sed -n "${mid}p") $(printf '%s\n' "${b[@]}" | sort -g | sed -n "${mid}p")"
+cat "$work/shipped.bin" "$work/tree.tar" "$work/tree-b2048.tar" >/dev/null  # warm the page cache
+
+bench_turns verify : : \
+  "tvpack='$tvpack' verify '$work/shipped.bin'" \
+  "sum-s=sum -s '$work/shipped.bin'"
+
+"$build/bench_verify" "$work/shipped.bin" "$bench_runs"
+
+# Our outputs are checked after each of their runs, untimed.
+check_extract() {
+  diff -r "$work/tree" "$work/out" >/dev/null || { echo "the extracted tree differs" >&2; return 1; }
 }
-
-ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
-
-report() {  # NAME OURS PEER PEER_NAME GOAL
-  printf '%-16s %8.4f s   %-10s %8.4f s   ratio %s (goal <= %s)\n' "$1" "$2" "$4" "$3" "$(ratio "$2" "$3")" "$5"
-}
-
-cat "$work/shipped.bin" "$work/tree.tar" >/dev/null  # warm the page cache
-
-read -r ours peer < <(pair : "'$tvpack' verify '$work/shipped.bin'" "sum -s '$work/shipped.bin'")
-report "tvpack verify" "$ours" "$peer" "sum -s" 0.5
-
-"$build/bench_verify" "$work/shipped.bin" 15
-
 clear_out='rm -rf "$work/out"; mkdir "$work/out"'
-read -r ours peer < <(pair "$clear_out" "'$tvpack' extract '$work/shipped.bin' '$work/out'" \
-  "tar -xf '$work/tree.tar' -C '$work/out'")
-report "tvpack extract" "$ours" "$peer" "tar -xf" 1.0
-diff -r "$work/tree" "$work/out" >/dev/null || { echo "extracted tree differs" >&2; exit 1; }
+bench_turns extract "$clear_out" '[[ $tool != tvpack ]] || check_extract' \
+  "tvpack=$tvpack extract '$work/shipped.bin' '$work/out'" \
+  "tar-tuned=tar $tuned_x -xf '$work/tree-b2048.tar' -C '$work/out'" \
+  "tar-default=tar -xf '$work/tree.tar' -C '$work/out'"
 
+check_pack() {
+  cmp -s "$work/p.bin" "$work/shipped.bin" || { echo "the packed archive differs" >&2; return 1; }
+}
 clear_packs='rm -f "$work/p.bin" "$work/p.tar"'
-read -r ours peer < <(pair "$clear_packs" "'$tvpack' pack '$work/tree' -o '$work/p.bin'" \
-  "tar -cf '$work/p.tar' -C '$work/tree' .")
-report "tvpack pack" "$ours" "$peer" "tar -cf" 1.0
+bench_turns pack "$clear_packs" '[[ $tool != tvpack ]] || check_pack' \
+  "tvpack=$tvpack pack '$work/tree' -o '$work/p.bin'" \
+  "tar-tuned=tar -b 2048 -cf '$work/p.tar' -C '$work/tree' ." \
+  "tar-default=tar -cf '$work/p.tar' -C '$work/tree' ."
+bench_load
 rm -rf "$work/out"

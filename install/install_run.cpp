@@ -48,6 +48,11 @@ constexpr std::u16string_view kCompleteText =
     u"The Lexor system has been installed, click on the desktop icon to begin using it.";
 constexpr std::u16string_view kShortcutDescription = u"Shortcut to tvmgr.exe";
 
+// The uninstaller copy goes through a buffer of this size: large enough that
+// the calls per chunk cost nothing beside the bytes, small enough to stay in
+// the cache and never to double the image in memory.
+constexpr uint32_t kCopyChunk = 1u << 20;
+
 // Every path of the run is formed as tvpack checks it before a release ships.
 std::u16string join(std::u16string_view directory, std::u16string_view name) {
   return install_path(directory, name);
@@ -195,42 +200,78 @@ class Run {
     return false;
   }
 
+  // Copied through one buffer of at most kCopyChunk bytes, so the image is
+  // never held twice in memory. The first chunk is read before the copy is
+  // created: an image that cannot be read leaves no copy, as before.
   bool copy_from(FileHandle source) {
     uint64_t size = 0;
     if (c_.files.file_size(source, &size) != 0) return uninstaller_missing(u"its size is unknown");
     if (size == 0 || size > UINT32_MAX)
       return uninstaller_missing(u"the running image is empty or 4 GiB or larger");
     const uint32_t length = static_cast<uint32_t>(size);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
+    const uint32_t chunk = length < kCopyChunk ? length : kCopyChunk;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk]);
     if (!buffer) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
       return uninstaller_missing(u"no memory for the copy");
     }
-    uint32_t got = 0;
-    // A short read would copy a partly filled buffer: treated as unreadable.
-    if (c_.files.read(source, buffer.get(), length, &got) != 0 || got != length)
+    if (!read_chunk(source, buffer.get(), chunk))
       return uninstaller_missing(u"the running image cannot be read");
-    return write_uninstaller(buffer.get(), length);
+    return write_uninstaller(source, buffer.get(), chunk, length);
   }
 
-  bool write_uninstaller(const uint8_t* data, uint32_t length) {
+  // Creates the copy and writes the chunk already in buffer and the rest of
+  // the image after it.
+  bool write_uninstaller(FileHandle source, uint8_t* buffer, uint32_t chunk, uint32_t length) {
     const std::u16string path = join(directory_, u"tvsetup.exe");
     FileHandle copy;
     if (uint32_t e = c_.files.create_always(path, share::kRead, &copy)) {
       show(std::u16string(kOpenUninstallerText) + path, kOpenErrorTitle, mb::kIconError);
       return uninstaller_missing(path + u" cannot be created, error " + decimal(e));
     }
-    uint32_t put = 0;
-    const uint32_t result = c_.files.write(copy, data, length, &put);
+    uint32_t error = 0;
+    const CopyEnd end = copy_chunks(source, copy, buffer, chunk, length, &error);
     c_.files.close(copy);
-    if (result != 0 || put != length) {
+    if (end == CopyEnd::kWriteFailed) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
-      // A short write that reports no error is what a full disk does.
-      const uint32_t error = result != 0 ? result : win_error::kDiskFull;
       return uninstaller_missing(path + u" cannot be written, error " + decimal(error));
+    }
+    if (end == CopyEnd::kReadFailed) {
+      // No copy at all, as when the first chunk cannot be read, rather than a cut one.
+      c_.files.delete_file(path);
+      return uninstaller_missing(u"the running image cannot be read");
     }
     uninstaller_bytes_ = length;
     return true;
+  }
+
+  // A short read would copy a partly filled buffer: treated as unreadable.
+  bool read_chunk(FileHandle source, uint8_t* buffer, uint32_t count) {
+    uint32_t got = 0;
+    return c_.files.read(source, buffer, count, &got) == 0 && got == count;
+  }
+
+  enum class CopyEnd { kCopied, kReadFailed, kWriteFailed };
+
+  // Writes the chunk already in buffer, then reads and writes the rest; a
+  // failed write leaves its error in *error.
+  CopyEnd copy_chunks(FileHandle source, FileHandle copy, uint8_t* buffer, uint32_t chunk,
+                      uint32_t length, uint32_t* error) {
+    uint32_t copied = 0;
+    uint32_t count = chunk;
+    for (;;) {
+      uint32_t put = 0;
+      const uint32_t result = c_.files.write(copy, buffer, count, &put);
+      if (result != 0 || put != count) {
+        // A short write that reports no error is what a full disk does.
+        *error = result != 0 ? result : win_error::kDiskFull;
+        return CopyEnd::kWriteFailed;
+      }
+      copied += count;
+      if (copied == length) return CopyEnd::kCopied;
+      count = length - copied < chunk ? length - copied : chunk;
+      if (!read_chunk(source, buffer, count)) return CopyEnd::kReadFailed;
+    }
   }
 
   int register_this_release() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: native tests (plain and with sanitizers), a short run of
 # each fuzz target, then the real tvsetup.exe and the Windows platform layer
-# under Wine on a virtual display.
+# under Wine on a virtual display, and a smoke run of every benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -24,3 +24,6 @@ bash scripts/fuzz.sh "${TV_FUZZ_SECONDS:-5}"
 
 echo "== end-to-end under Wine"
 bash tests/e2e/run_all.sh
+
+echo "== benchmarks, a smoke run: each runs once and our outputs are checked (figures not judged)"
+BENCH_SHORT=1 bash bench/run_all.sh build/host build/win32-shipped

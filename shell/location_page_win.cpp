@@ -33,7 +33,7 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
 
 class PageRunView : public RunView {
  public:
-  explicit PageRunView(HWND page) : page_(page) {}
+  explicit PageRunView(HWND page) : page_(page), line_height_(status_line_height(page)) {}
 
   std::u16string directory_text() override {
     const LRESULT length = SendMessageW(g_directory, WM_GETTEXTLENGTH, 0, 0);
@@ -49,12 +49,30 @@ class PageRunView : public RunView {
       if (button != nullptr) EnableWindow(button, FALSE);
   }
 
+  // Only the status line's band is invalidated: the rest of the page and its
+  // controls are unchanged and need no repaint. A hidden page (quiet mode
+  // runs inside its creation) has nothing to paint, so no call is made at all.
   void repaint() override {
-    RedrawWindow(page_, nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW);
+    if (!IsWindowVisible(page_)) return;
+    RECT band;
+    GetClientRect(page_, &band);
+    band.top = status_line_y(band.bottom);
+    band.bottom = band.top + line_height_;
+    RedrawWindow(page_, &band, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW);
   }
 
  private:
+  // The height of one line in the font the status line is painted with.
+  static int status_line_height(HWND page) {
+    HDC dc = GetDC(page);
+    SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    const int height = painted_line_height(dc);
+    ReleaseDC(page, dc);
+    return height;
+  }
+
   HWND page_;
+  int line_height_;
 };
 
 void run(HWND page) {

@@ -2,6 +2,7 @@
 // outcome (and so the exit code), and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/unit/install_run_fixture.h"
@@ -263,6 +264,64 @@ TEST_F(InstallRunTest, InstallDirectoryPastTheFieldLimitIsRefusedAtCreation) {
       EXPECT_FALSE(exists(directory));
     }
   }
+}
+
+// The uninstaller copy of an image larger than one copy buffer (1 MiB).
+class LargeImageTest : public InstallRunTest {
+ public:
+  LargeImageTest() {
+    image.resize((5u << 19) + 7);  // 2.5 MiB and a few bytes: three chunks, the last short
+    uint32_t x = 2463534242u;
+    for (char& c : image) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    write_host(u"C:\\dl\\tvsetup.exe", image);
+  }
+  std::string image;
+};
+
+TEST_F(LargeImageTest, IsCopiedByteForByteThroughBoundedWrites) {
+  std::vector<uint32_t> writes;
+  files.write_limit = [&](uint32_t requested) {
+    writes.push_back(requested);
+    return requested;
+  };
+  ASSERT_EQ(run(), RunOutcome::kCompleted);
+  EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
+  EXPECT_EQ(read_host(kUninstaller), image);
+  // The copy's writes come first, none larger than the buffer.
+  ASSERT_GE(writes.size(), 3u);
+  EXPECT_EQ(writes[0], 1u << 20);
+  EXPECT_EQ(writes[1], 1u << 20);
+  EXPECT_EQ(writes[2], (1u << 19) + 7);
+}
+
+TEST_F(LargeImageTest, LaterChunkUnreadableLeavesNoCopyAndNoMessage) {
+  files.fault = fail_nth(FileOp::kRead, 2, win_error::kAccessDenied);
+  ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
+  EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
+  EXPECT_FALSE(exists(kUninstaller));
+  const auto& notes = messages.notes;
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      u"uninstaller copy: not written: the running image cannot be read"),
+            notes.end());
+  EXPECT_EQ(files.open_handles(), 0u);
+}
+
+TEST_F(LargeImageTest, LaterChunkUnwrittenIsReportedAndLeavesTheCutCopy) {
+  files.fault = fail_nth(FileOp::kWrite, 2, win_error::kDiskFull);
+  ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
+  EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kUninstallerNotWritten, kCompleted}));
+  EXPECT_EQ(read_host(kUninstaller), image.substr(0, 1u << 20));
+  EXPECT_EQ(files.open_handles(), 0u);
+}
+
+TEST_F(LargeImageTest, LaterChunkWrittenShortIsReported) {
+  files.write_limit = short_nth_write(3, 5);
+  ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
+  EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kUninstallerNotWritten, kCompleted}));
+  EXPECT_EQ(read_host(kUninstaller), image.substr(0, (2u << 20) + 5));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ bool ArchiveFile::open(const std::string& path, std::string* error) {
   }
   map_size_ = static_cast<size_t>(st.st_size);
   if (map_size_ > 0) {
-    map_ = mmap(nullptr, map_size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Every page is read: populated in one call rather than fault by fault.
+    map_ = mmap(nullptr, map_size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (map_ == MAP_FAILED) {
       map_ = nullptr;
       *error = path + ": " + std::strerror(errno);

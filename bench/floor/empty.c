@@ -1,0 +1,7 @@
+/* The floor of a Windows program under Wine: started, does nothing, ends. */
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
+  (void)instance, (void)previous, (void)command_line, (void)show;
+  return 0;
+}
