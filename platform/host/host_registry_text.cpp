@@ -281,14 +281,15 @@ std::u16string quoted(std::u16string_view text) {
   return out + u'"';
 }
 
-// A REG_SZ whose bytes are exactly text, terminator, nothing else.
+// A REG_SZ whose bytes are exactly text, terminator, nothing else, and that
+// fits on one quoted line (a line break inside it is written as hex(1)).
 bool plain_sz(const RegValue& v, std::u16string* text) {
   const auto& d = v.data;
   if (v.type != reg::kSz || d.size() < 2 || d.size() % 2 != 0) return false;
   text->clear();
   for (size_t i = 0; i + 2 < d.size(); i += 2) {
     const auto c = static_cast<char16_t>(d[i] | (d[i + 1] << 8));
-    if (c == 0) return false;
+    if (c == 0 || c == u'\r' || c == u'\n') return false;
     *text += c;
   }
   return d[d.size() - 2] == 0 && d[d.size() - 1] == 0;

@@ -164,6 +164,23 @@ TEST(HostRegistryText, ExportIsOrderedAndLoadsBackToTheSameHive) {
   EXPECT_EQ(again.value(u"HKEY_LOCAL_MACHINE\\Software\\b", u"Odd")->data, bytes({0x41, 0}));
 }
 
+// A string holding a line break cannot stand on one quoted line: it is
+// written as hex(1) and loads back to the same bytes.
+TEST(HostRegistryText, StringWithLineBreakExportsAsHex) {
+  HostRegistry r;
+  ASSERT_TRUE(r.load_reg_text(R"(Windows Registry Editor Version 5.00
+[HKEY_LOCAL_MACHINE\Software\a]
+"lf"=hex(1):43,00,0a,00,5c,00,00,00
+"cr"=hex(1):0d,00,00,00
+)"));
+  const std::string exported = r.export_text();
+  EXPECT_NE(exported.find("\"lf\"=hex(1):43,00,0a,00,5c,00,00,00\r\n"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\"cr\"=hex(1):0d,00,00,00\r\n"), std::string::npos) << exported;
+  HostRegistry again;
+  ASSERT_TRUE(again.load_reg_text(exported));
+  EXPECT_EQ(again.export_text(), exported);
+}
+
 // Each operation is checked against the rights of the handle it is given.
 TEST(HostRegistryAccess, RightsOfTheHandle) {
   HostRegistry r;
