@@ -43,16 +43,19 @@ std::optional<PeLayout> pe_layout(std::span<const uint8_t> image) {
 }
 
 uint32_t pe_checksum(std::span<const uint8_t> image, size_t checksum_offset) {
+  // The checksum field counts as zero wherever it sits, even at an odd
+  // offset that splits it across words.
+  auto byte = [&](size_t at) -> uint32_t {
+    return at - checksum_offset < 4 && at >= checksum_offset ? 0 : image[at];
+  };
   uint64_t sum = 0;
   const size_t words = image.size() / 2;
   for (size_t i = 0; i < words; ++i) {
-    const size_t at = 2 * i;
-    if (at == checksum_offset || at == checksum_offset + 2) continue;
-    sum += u16_at(image, at);
+    sum += byte(2 * i) | (byte(2 * i + 1) << 8);
     sum = (sum & 0xFFFF) + (sum >> 16);
   }
   if (image.size() % 2 != 0) {
-    sum += image.back();
+    sum += byte(image.size() - 1);
     sum = (sum & 0xFFFF) + (sum >> 16);
   }
   sum = (sum & 0xFFFF) + (sum >> 16);

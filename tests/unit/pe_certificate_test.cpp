@@ -24,6 +24,8 @@ TEST(PeChecksum, SumsWordsWithCarriesSkipsItsFieldAndAddsTheLength) {
       {{0xFF, 0xFF, 0x02, 0x00}, 100, 2 + 4},          // 0x10001 folds to 2
       {{0x01, 0x00, 0x80}, 100, 1 + 0x80 + 3},         // an odd last byte is a word of its own
       {{0x01, 0x00, 0xAA, 0xBB, 0xCC, 0xDD, 0x05, 0x00}, 2, 6 + 8},  // the field counts as zero
+      // a field at an odd offset (an odd header offset) still counts as zero
+      {{0x01, 0xAA, 0xBB, 0xCC, 0xDD, 0x00, 0x05, 0x00}, 1, 1 + 5 + 8},
   };
   for (const auto& c : kCases) EXPECT_EQ(pe_checksum(c.bytes, c.checksum_offset), c.expected);
 }
