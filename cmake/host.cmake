@@ -13,6 +13,13 @@ target_compile_options(tvpacklib PRIVATE ${TV_WARNINGS})
 add_executable(tvpack ${CMAKE_SOURCE_DIR}/tools/tvpack/main.cpp)
 target_link_libraries(tvpack PRIVATE tvpacklib)
 target_compile_options(tvpack PRIVATE ${TV_WARNINGS})
+# Linked statically: a run of tvpack verify is short enough that loading and
+# relocating the shared C++ and C libraries is a visible part of it. The tool
+# looks up no users or hosts and loads no modules, which a static C library
+# cannot do; the sanitizer and fuzzing builds need the shared runtime.
+if(NOT TV_SANITIZE AND NOT TV_FUZZ)
+  target_link_options(tvpack PRIVATE -static)
+endif()
 
 if(TV_FUZZ)
   include(cmake/fuzz.cmake)

@@ -86,6 +86,13 @@ bool verify_archive(ArchiveView archive, const std::function<void(uint32_t)>& on
   return sum == read_u32(archive.data + 1);
 }
 
+size_t verify_progress_points(size_t archive_size) {
+  if (archive_size < kArchiveHeaderSize || archive_size > std::numeric_limits<uint32_t>::max()) return 0;
+  // The points are the multiples of the step after the header and before the end.
+  static_assert(kVerifyProgressStep > kArchiveHeaderSize);
+  return (archive_size - 1) / kVerifyProgressStep;
+}
+
 WalkEnd walk_archive(ArchiveView archive, const std::function<bool(const ArchiveRecord&)>& sink,
                      size_t* corrupt_offset) {
   auto corrupt = [&](size_t at) {

@@ -28,6 +28,11 @@ constexpr size_t kArchiveHeaderSize = 5;
 bool verify_archive(ArchiveView archive, const std::function<void(uint32_t)>& on_progress,
                     int32_t* progress = nullptr);
 
+// How many times verify_archive calls on_progress for an archive of
+// archive_size bytes (0 for one it refuses as too short or too large), so that
+// a caller summing the bytes another way reports the same count.
+size_t verify_progress_points(size_t archive_size);
+
 struct ArchiveRecord {
   enum class Kind { kDirectory, kFile };
   Kind kind = Kind::kDirectory;

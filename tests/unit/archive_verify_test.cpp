@@ -106,6 +106,17 @@ TEST(Verify, ProgressPointsTable) {
     }, &progress));
     EXPECT_EQ(seen, c.points) << c.size;
     EXPECT_EQ(progress, static_cast<int32_t>(c.size));
+    // The count a caller summing another way reports.
+    EXPECT_EQ(verify_progress_points(c.size), c.points.size()) << c.size;
+  }
+}
+
+// Sizes that verify_archive refuses have no progress points.
+TEST(Verify, RefusedSizesHaveNoProgressPoints) {
+  for (size_t size = 0; size <= kArchiveHeaderSize; ++size) EXPECT_EQ(verify_progress_points(size), 0u) << size;
+  if constexpr (sizeof(size_t) > 4) {
+    EXPECT_EQ(verify_progress_points(size_t{0xFFFFFFFF}), (size_t{0xFFFFFFFF} - 1) / kVerifyProgressStep);
+    EXPECT_EQ(verify_progress_points(size_t{1} << 32), 0u);
   }
 }
 

@@ -19,7 +19,7 @@ ArchiveFile::~ArchiveFile() {
   if (map_) munmap(map_, map_size_);
 }
 
-bool ArchiveFile::open(const std::string& path, std::string* error) {
+bool ArchiveFile::open(const std::string& path, std::string* error, bool populate) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = path + ": " + std::strerror(errno);
@@ -34,7 +34,7 @@ bool ArchiveFile::open(const std::string& path, std::string* error) {
   map_size_ = static_cast<size_t>(st.st_size);
   if (map_size_ > 0) {
     // Every page is read: populated in one call rather than fault by fault.
-    map_ = mmap(nullptr, map_size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    map_ = mmap(nullptr, map_size_, PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, 0);
     if (map_ == MAP_FAILED) {
       map_ = nullptr;
       *error = path + ": " + std::strerror(errno);

@@ -19,8 +19,10 @@ class ArchiveFile {
   ArchiveFile& operator=(const ArchiveFile&) = delete;
 
   // Maps path and finds the archive in it. Returns false with a one-line
-  // reason in *error.
-  bool open(const std::string& path, std::string* error);
+  // reason in *error. With populate, every page is mapped up front (for a
+  // caller that reads them all in order); without it, pages are mapped as
+  // they are read, e.g. by threads that map their own parts.
+  bool open(const std::string& path, std::string* error, bool populate = true);
 
   ArchiveView view() const { return view_; }
   // The whole file as mapped.

@@ -1,6 +1,7 @@
 #include "tools/tvpack/install_check.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "payload/install_paths.h"
@@ -73,27 +74,44 @@ class Model {
 
 }  // namespace
 
-std::string check_installation(ArchiveView archive, std::u16string_view install_directory) {
-  if (install_directory.empty()) return "the install directory is blank";
-  const std::u16string directory = install_directory_from_text(install_directory);
-  if (directory.size() > kMaxInstallDirectory)
-    return "the install directory has " + std::to_string(directory.size()) +
-           " characters, over the installer's limit of " + std::to_string(kMaxInstallDirectory);
+struct InstallRehearsal::State {
   Model model;
-  std::string problem;
+  std::u16string directory;
   size_t number = 0;
+};
+
+InstallRehearsal::InstallRehearsal(std::u16string_view install_directory) : state_(std::make_unique<State>()) {
+  if (install_directory.empty()) {
+    problem_ = "the install directory is blank";
+    return;
+  }
+  state_->directory = install_directory_from_text(install_directory);
+  if (state_->directory.size() > kMaxInstallDirectory)
+    problem_ = "the install directory has " + std::to_string(state_->directory.size()) +
+               " characters, over the installer's limit of " + std::to_string(kMaxInstallDirectory);
+}
+
+InstallRehearsal::~InstallRehearsal() = default;
+
+bool InstallRehearsal::take(const ArchiveRecord& record) {
+  if (!problem_.empty()) return false;
+  ++state_->number;
+  std::string why = state_->model.apply(record, state_->directory);
+  if (why.empty()) return true;
+  problem_ = "record " + std::to_string(state_->number) + " (" +
+             (record.kind == ArchiveRecord::Kind::kDirectory ? "directory " : "file ") +
+             quoted(record.raw_name) + "): " + why;
+  return false;
+}
+
+std::string check_installation(ArchiveView archive, std::u16string_view install_directory) {
+  InstallRehearsal rehearsal(install_directory);
+  if (!rehearsal.problem().empty()) return rehearsal.problem();
   size_t corrupt_at = 0;
-  const WalkEnd end = walk_archive(archive, [&](const ArchiveRecord& record) {
-    ++number;
-    problem = model.apply(record, directory);
-    if (problem.empty()) return true;
-    problem = "record " + std::to_string(number) + " (" +
-              (record.kind == ArchiveRecord::Kind::kDirectory ? "directory " : "file ") +
-              quoted(record.raw_name) + "): " + problem;
-    return false;
-  }, &corrupt_at);
+  const WalkEnd end =
+      walk_archive(archive, [&](const ArchiveRecord& record) { return rehearsal.take(record); }, &corrupt_at);
   if (end == WalkEnd::kCorrupt) return "corrupt record at offset " + std::to_string(corrupt_at);
-  return problem;
+  return rehearsal.problem();
 }
 
 }  // namespace tv::tvpack

@@ -2,6 +2,7 @@
 // against a model of a fresh install directory, so an archive that would stop
 // an installation (after the release has been registered) never ships.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,27 @@ namespace tv::tvpack {
 // every record would be written; otherwise one line naming the first record
 // that would fail and why.
 std::string check_installation(ArchiveView archive, std::u16string_view install_directory);
+
+// The same rehearsal one record at a time, for a caller that walks the archive
+// for other reasons too (tvpack verify walks it once).
+class InstallRehearsal {
+ public:
+  explicit InstallRehearsal(std::u16string_view install_directory);
+  ~InstallRehearsal();
+  InstallRehearsal(const InstallRehearsal&) = delete;
+  InstallRehearsal& operator=(const InstallRehearsal&) = delete;
+
+  // Takes the next record in archive order. Returns false, with problem()
+  // set as check_installation words it, at the first record that would fail
+  // and from then on (also when the directory itself is refused).
+  bool take(const ArchiveRecord& record);
+  // "" while every record so far would be written; else the first problem.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::string problem_;
+};
 
 }  // namespace tv::tvpack

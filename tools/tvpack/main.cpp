@@ -123,13 +123,14 @@ int pack(const std::vector<std::string>& args) {
 }
 
 int with_archive(const std::vector<std::string>& args, size_t count, const char* command,
-                 const std::function<int(const tv::tvpack::ArchiveFile&, const std::vector<std::string>&)>& run) {
+                 const std::function<int(const tv::tvpack::ArchiveFile&, const std::vector<std::string>&)>& run,
+                 bool populate = true) {
   if (args.size() != count) return usage(std::string(command) + ": wrong number of arguments");
   for (const std::string& a : args)
     if (!a.empty() && a[0] == '-') return usage(std::string(command) + ": unknown option " + a);
   tv::tvpack::ArchiveFile file;
   std::string error;
-  if (!file.open(args[0], &error)) return fail(error);
+  if (!file.open(args[0], &error, populate)) return fail(error);
   return run(file, args);
 }
 
@@ -191,7 +192,7 @@ int verify(std::vector<std::string> args) {
     if (signature.checked && !signature.matches)
       return fail(a[0] + ": the signature does not match the image's bytes");
     return 0;
-  });
+  }, /*populate=*/false);  // the two threads of the sum map their halves themselves
 }
 
 int extract(const tv::tvpack::ArchiveFile& file, const std::vector<std::string>& args) {

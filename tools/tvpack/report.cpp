@@ -1,10 +1,12 @@
 #include "tools/tvpack/report.h"
 
 #include <cinttypes>
+#include <limits>
 
 #include "payload/checksum.h"
 #include "payload/install_paths.h"
 #include "tools/tvpack/install_check.h"
+#include "tools/tvpack/two_core_sum.h"
 #include "platform/text.h"
 
 namespace tv::tvpack {
@@ -59,14 +61,17 @@ bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error
   if (archive.size < kArchiveHeaderSize) return *error = "too short to be an archive", false;
   VerifyReport r;
   r.stored_sum = stored_sum(archive);
-  const bool sum_ok = verify_archive(archive, [&](uint32_t) { ++r.progress_points; });
-  // A second pass over the bytes is needed only to show a sum that differs.
-  r.computed_sum = sum_ok ? r.stored_sum
-                          : add_bytes(0, archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
+  // The sum verify_archive takes, on two cores; an archive it refuses for its
+  // size (past 4 GiB) fails here too, with no progress points.
+  r.computed_sum = add_bytes_on_two_cores(archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
+  r.progress_points = verify_progress_points(archive.size);
+  const bool sum_ok = archive.size <= std::numeric_limits<uint32_t>::max() && r.computed_sum == r.stored_sum;
   std::fprintf(out, "stored sum:   0x%08" PRIx32 "\ncomputed sum: 0x%08" PRIx32 "\n", r.stored_sum, r.computed_sum);
   std::fprintf(out, "progress points: %zu\n", r.progress_points);
+  // One walk counts the records and rehearses the installation.
   Counts counts;
-  const bool walk_ok = walk_all(archive, nullptr, &counts, error);
+  InstallRehearsal rehearsal(install_directory);
+  const bool walk_ok = walk_all(archive, [&](const ArchiveRecord& record) { rehearsal.take(record); }, &counts, error);
   r.directories = counts.directories;
   r.files = counts.files;
   r.data_bytes = counts.data_bytes;
@@ -77,8 +82,8 @@ bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error
   if (!sum_ok) return *error = "checksum mismatch", false;
   if (!walk_ok) return false;
   const std::string directory = to_utf8(install_directory_from_text(install_directory));
-  if (const std::string problem = check_installation(archive, install_directory); !problem.empty())
-    return *error = "will not install under " + directory + ": " + problem, false;
+  if (!rehearsal.problem().empty())
+    return *error = "will not install under " + directory + ": " + rehearsal.problem(), false;
   std::fprintf(out, "installs under %s: every record\n", directory.c_str());
   return true;
 }
