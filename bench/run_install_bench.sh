@@ -21,7 +21,11 @@
 #                     wine, which execs into the Windows process); ours above
 #                     floor-gui's (goal <= 72 MiB)
 #     wine-wizard     the wizard's run (driver.exe presses Install; from the
-#                     click to the completion message), ours alone
+#                     click to the completion message) vs the NSIS peer built
+#                     with VISIBLE and `CRCCheck off` (its progress page only,
+#                     closing itself when done; from start to exit, so its
+#                     start-up counts against it: the table also compares it
+#                     less floor-gui's median)
 # Every installed tree is checked byte for byte against the payload tree, and
 # ours' uninstaller copy against tvsetup.exe.
 #
@@ -98,6 +102,7 @@ fi
 echo "# under Wine"
 makensis -V1 -DPAYLOAD="$tree" -DOUTFILE="$work/peer.exe" bench/nsis/lexor_peer.nsi
 makensis -V1 -DPAYLOAD="$tree" -DOUTFILE="$work/peer-nocrc.exe" -DNO_CRC bench/nsis/lexor_peer.nsi
+makensis -V1 -DPAYLOAD="$tree" -DOUTFILE="$work/peer-visible.exe" -DNO_CRC -DVISIBLE bench/nsis/lexor_peer.nsi
 
 export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$work/home" "$work/tmp"
@@ -254,14 +259,19 @@ EOF
   seconds=$(echo "$box - $click" | bc -l)
 }
 if [[ -f $driver ]]; then
-  wizard=()
+  wizard=() visible=()
   for ((round = 1; round <= runs; round++)); do
     wizard_run
     printf 'sample wine-wizard tvsetup %d %.4f\n' "$round" "$seconds"
     check_installed tvsetup.exe "$setup"
     wizard+=("$seconds")
+    timed_run "$work/peer-visible.exe" "$target"
+    printf 'sample wine-wizard nsis-visible %d %.4f\n' "$round" "$seconds"
+    check_installed uninstall.exe
+    visible+=("$seconds")
   done
   bench_median wine-wizard tvsetup "${wizard[@]}"
+  bench_median wine-wizard nsis-visible "${visible[@]}"
 else
   echo "# no $driver: the wizard's run is not measured"
 fi

@@ -57,8 +57,13 @@ table=$(awk -v file="$results" '
           m["wine-quiet/tvsetup"] - m[f], m["wine-quiet/nsis-crc"] - m[f], "")
     if (has(f)) printf "| the floor: an empty program loading the GUI libraries, under Wine | | %.3f s | | | |\n", m[f]
     if (has("wine-quiet/floor-bare")) printf "| an empty program, under Wine | | %.3f s | | | |\n", m["wine-quiet/floor-bare"]
-    if (has("wine-wizard/tvsetup"))
-      printf "| the wizard'"'"'s run under Wine, Install to completion message | | %.3f s | | | |\n", m["wine-wizard/tvsetup"]
+    w = "the wizard'"'"'s run under Wine, Install to completion message"
+    if (has("wine-wizard/tvsetup") && has("wine-wizard/nsis-visible")) {
+      row(w, "NSIS with its progress page, `CRCCheck off`, start to exit", m["wine-wizard/tvsetup"], m["wine-wizard/nsis-visible"], "")
+      if (has(f))
+        row(w, "the same NSIS run less the floor", m["wine-wizard/tvsetup"], m["wine-wizard/nsis-visible"] - m[f], "")
+    } else if (has("wine-wizard/tvsetup"))
+      printf "| %s | | %.3f s | | | |\n", w, m["wine-wizard/tvsetup"]
     if (pn["tvsetup"] && pn["floor-gui"]) {
       ours = median_peak("tvsetup"); floor = median_peak("floor-gui")
       printf "\n| Peak resident set under Wine (medians) | KiB | above the floor |\n|---|---|---|\n"

@@ -5,7 +5,10 @@
 ;   makensis -DPAYLOAD=<tree> -DOUTFILE=<exe> [-DNO_CRC] lexor_peer.nsi
 ; and run as `wine <exe> /S /D=C:\target`. Without NO_CRC the installer
 ; checks its own data first (NSIS's default CRC check), as ours verifies its
-; archive's sum; with NO_CRC it skips the check.
+; archive's sum; with NO_CRC it skips the check. With VISIBLE it is the peer
+; of the wizard's run: run as `wine <exe> /D=C:\target` (not silent), it shows
+; only its progress page (status line, progress bar), installs at once and
+; closes itself when done.
 Unicode true
 SetCompress off
 !ifdef NO_CRC
@@ -18,6 +21,10 @@ OutFile "${OUTFILE}"
 InstallDir "C:\Program Files\Tavrine"
 RequestExecutionLevel admin
 SilentInstall normal
+!ifdef VISIBLE
+  Page instfiles
+  AutoCloseWindow true
+!endif
 
 Section "Lexor"
   SetOutPath "$INSTDIR"
