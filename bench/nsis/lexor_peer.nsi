@@ -8,7 +8,8 @@
 ; archive's sum; with NO_CRC it skips the check. With VISIBLE it is the peer
 ; of the wizard's run: run as `wine <exe> /D=C:\target` (not silent), it shows
 ; only its progress page (status line, progress bar), installs at once and
-; closes itself when done.
+; closes itself when done. Like ours, it names each file on the status line
+; only (SetDetailsPrint textonly), without NSIS's list of details.
 Unicode true
 SetCompress off
 !ifdef NO_CRC
@@ -27,6 +28,9 @@ SilentInstall normal
 !endif
 
 Section "Lexor"
+!ifdef VISIBLE
+  SetDetailsPrint textonly
+!endif
   SetOutPath "$INSTDIR"
   File /r "${PAYLOAD}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
