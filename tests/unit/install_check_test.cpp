@@ -101,10 +101,11 @@ TEST(InstallCheck, DirectoryTheInstallerRefuses) {
     std::u16string_view directory;
     std::string_view reason;  // a part of the refusal; empty when it installs
   } kCases[] = {
-      {u"C:\\Windows\\Lexor", "the Windows directory or a folder inside it"},
-      {u"c:/windows/", "the Windows directory or a folder inside it"},
-      {u"C:\\Program Files", "a folder of the system or of its users"},
-      {u"C:\\Users\\Public\\Desktop\\", "a folder of the system or of its users"},
+      {u"C:\\Windows\\Lexor", "it is inside the Windows directory \"C:\\Windows\""},
+      {u"c:/windows/", "it is the Windows directory."},
+      {u"C:\\Program Files", "it is a folder of the system or of its users"},
+      {u"C:\\Users\\Public\\Desktop\\", "it is a folder of the system or of its users"},
+      {u"C:\\users\\", "it is a folder of the system or of its users"},
       {u"D:\\", "the root of a drive or share"},
       {u"\\\\server\\share", "the root of a drive or share"},
       {u"Lexor", "not a full path"},
