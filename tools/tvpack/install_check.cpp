@@ -4,8 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "install/location_refusal.h"
+#include "location/place_rule.h"
 #include "payload/install_paths.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_places.h"
 #include "platform/text.h"
+#include "platform/win_types.h"
 #include "tools/tvpack/pack_names.h"
 
 namespace tv::tvpack {
@@ -72,6 +77,17 @@ class Model {
   std::map<std::string, Entry> entries_;
 };
 
+// The location rule on a stock English Windows where nothing exists yet: the
+// spelling decides, as the installer decides on a machine without links.
+std::string refused_location(std::u16string_view install_directory) {
+  const HostFiles files("/nonexistent");
+  HostPlaces places(files);
+  places.fault = [](std::u16string_view) -> uint32_t { return win_error::kFileNotFound; };
+  const PlaceDecision decision = decide_place(
+      install_directory, places, refused_places(places, u"C:\\Users\\Public\\Desktop"));
+  return to_utf8(location_refusal_text(install_directory, decision));
+}
+
 }  // namespace
 
 struct InstallRehearsal::State {
@@ -83,6 +99,10 @@ struct InstallRehearsal::State {
 InstallRehearsal::InstallRehearsal(std::u16string_view install_directory) : state_(std::make_unique<State>()) {
   if (install_directory.empty()) {
     problem_ = "the install directory is blank";
+    return;
+  }
+  if (const std::string refusal = refused_location(install_directory); !refusal.empty()) {
+    problem_ = "the installer refuses it (\"Invalid Path\"): " + refusal;
     return;
   }
   state_->directory = install_directory_from_text(install_directory);
