@@ -15,6 +15,7 @@
 #include "payload/archive_name.h"
 #include "payload/checksum.h"
 #include "platform/text.h"
+#include "tools/tvpack/background_writer.h"
 #include "tools/tvpack/pack_names.h"
 
 namespace tv::tvpack {
@@ -125,9 +126,12 @@ uint64_t record_size(const Entry& e) {
 }
 
 // Buffered output that keeps the running sum of everything after the header.
+// Two buffers: while one is written out on the background thread, the next
+// is filled from the inputs and summed.
 class Writer {
  public:
-  Writer(int fd, std::string path) : fd_(fd), path_(std::move(path)), buffer_(kBufferSize) {}
+  Writer(int fd, std::string path)
+      : path_(std::move(path)), buffer_(kBufferSize), spare_(kBufferSize), background_(fd) {}
 
   bool put(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -171,15 +175,18 @@ class Writer {
     if (!header_done_) from = 5;  // the header is written last, once the sum is known
     sum_ = add_bytes(sum_, buffer_.data() + from, used_ - from);
     header_done_ = true;
-    for (size_t done = 0; done < used_;) {
-      const ssize_t n = write(fd_, buffer_.data() + done, used_ - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return fail(errno_text(path_));
-      done += static_cast<size_t>(n);
-    }
+    if (!background_.submit(buffer_.data(), used_)) return write_failed();
+    buffer_.swap(spare_);  // the one written before is free again
     used_ = 0;
     return true;
   }
+
+  // Writes what is buffered and waits until every byte is in the file.
+  bool finish() { return flush() && (background_.wait() || write_failed()); }
+
+  // Waits for the write in flight, if any; before the file is closed on
+  // any path, so that no write can reach a closed (or reused) descriptor.
+  void settle() { background_.wait(); }
 
   uint32_t sum() const { return sum_; }
   std::string error;
@@ -189,9 +196,14 @@ class Writer {
     error = std::move(why);
     return false;
   }
-  int fd_;
+  bool write_failed() {
+    errno = background_.errno_value();
+    return fail(errno_text(path_));
+  }
   std::string path_;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> spare_;
+  BackgroundWriter background_;
   size_t used_ = 0;
   uint32_t sum_ = 0;
   bool header_done_ = false;
@@ -243,7 +255,7 @@ bool write_records(Writer& w, const std::vector<Entry>& entries, Progress& progr
     }
     if (!ok) return *error = w.error, false;
   }
-  if (!w.flush()) return *error = w.error, false;
+  if (!w.finish()) return *error = w.error, false;
   return true;
 }
 
@@ -297,6 +309,7 @@ bool pack_tree(const std::string& dir, const std::string& out, const PackOptions
   Writer writer(fd, temp);
   Progress progress(options.progress, s.files, s.data_bytes);
   bool ok = write_records(writer, entries, progress, error) && write_header(fd, writer.sum(), temp, error);
+  writer.settle();
   if (close(fd) != 0 && ok) ok = (*error = errno_text(temp), false);
   if (ok && rename(temp.c_str(), out.c_str()) != 0) ok = (*error = errno_text(out), false);
   if (!ok) unlink(temp.c_str());
