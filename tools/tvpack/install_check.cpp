@@ -1,6 +1,6 @@
 #include "tools/tvpack/install_check.h"
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -52,11 +52,11 @@ class Model {
       if (i + 1 == parts.size()) break;
       key += (i ? "\\" : "") + fold_case(parts[i]);
       const auto it = entries_.find(key);
+      if (it != entries_.end() && it->second == Entry::kDirectory) continue;
       const std::string folder = quoted(record.raw_name.substr(0, key.size()));
       if (it == entries_.end())
         return "its folder " + folder + " has no directory record before it (Windows error 3, the path is not found)";
-      if (it->second == Entry::kFile)
-        return "its folder " + folder + " is a file (Windows error 3, the path is not found)";
+      return "its folder " + folder + " is a file (Windows error 3, the path is not found)";
     }
     key += (parts.size() > 1 ? "\\" : "") + fold_case(parts.back());
     const auto it = entries_.find(key);
@@ -74,7 +74,7 @@ class Model {
   }
 
  private:
-  std::map<std::string, Entry> entries_;
+  std::unordered_map<std::string, Entry> entries_;  // by folded path; looked up, never listed
 };
 
 // The location rule on a stock English Windows where nothing exists yet: the
