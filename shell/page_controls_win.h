@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/page_layout.h"
+#include "window/page_layout.h"
 
 namespace tv {
 // cw and L of the page's own window DC, measured with no font selected.
