@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "payload/archive.h"
-#include "shell/startup.h"
+#include "window/page_layout.h"
 
 namespace tv {
 

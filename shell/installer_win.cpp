@@ -12,6 +12,7 @@
 #include "shell/location_page_win.h"
 #include "shell/startup.h"
 #include "uninstall/uninstall_win.h"
+#include "window/page_layout.h"
 
 namespace tv {
 
