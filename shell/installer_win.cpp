@@ -7,11 +7,11 @@
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
 #include "product/release.h"
-#include "shell/app_win.h"
 #include "shell/licence_page_win.h"
 #include "shell/location_page_win.h"
 #include "shell/startup.h"
 #include "uninstall/uninstall_win.h"
+#include "window/app_win.h"
 #include "window/page_layout.h"
 
 namespace tv {

@@ -4,11 +4,11 @@
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
 #include "product/release.h"
-#include "shell/app_win.h"
 #include "shell/licence_page.h"
 #include "shell/licence_page_win.h"
 #include "shell/page_controls_win.h"
 #include "shell/page_paint_win.h"
+#include "window/app_win.h"
 
 namespace tv {
 

@@ -9,11 +9,11 @@
 #include "platform/win32/places_win.h"
 #include "platform/win32/win32_platform.h"
 #include "product/release.h"
-#include "shell/app_win.h"
 #include "shell/location_page.h"
 #include "shell/location_page_win.h"
 #include "shell/page_controls_win.h"
 #include "shell/page_paint_win.h"
+#include "window/app_win.h"
 
 namespace tv {
 

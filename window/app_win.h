@@ -1,5 +1,5 @@
 // Process-wide state of tvsetup.exe, written by start-up before the first
-// window exists and read by the pages and the installation run.
+// window exists and read by the pages, the installation run and the uninstaller.
 #pragma once
 #include <windows.h>
 

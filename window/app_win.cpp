@@ -1,4 +1,4 @@
-#include "shell/app_win.h"
+#include "window/app_win.h"
 
 namespace tv {
 
