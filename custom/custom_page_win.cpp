@@ -8,8 +8,8 @@
 #include "custom/custom_page_win.h"
 #include "platform/win32/win32_platform.h"
 #include "product/exit_codes.h"
-#include "shell/page_paint_win.h"
 #include "window/app_win.h"
+#include "window/page_paint_win.h"
 
 namespace tv {
 

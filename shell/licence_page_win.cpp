@@ -6,9 +6,9 @@
 #include "product/release.h"
 #include "shell/licence_page.h"
 #include "shell/licence_page_win.h"
-#include "shell/page_controls_win.h"
-#include "shell/page_paint_win.h"
 #include "window/app_win.h"
+#include "window/page_controls_win.h"
+#include "window/page_paint_win.h"
 
 namespace tv {
 

@@ -11,9 +11,9 @@
 #include "product/release.h"
 #include "shell/location_page.h"
 #include "shell/location_page_win.h"
-#include "shell/page_controls_win.h"
-#include "shell/page_paint_win.h"
 #include "window/app_win.h"
+#include "window/page_controls_win.h"
+#include "window/page_paint_win.h"
 
 namespace tv {
 

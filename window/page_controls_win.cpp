@@ -1,4 +1,4 @@
-#include "shell/page_controls_win.h"
+#include "window/page_controls_win.h"
 
 #include "window/app_win.h"
 

@@ -1,4 +1,4 @@
-#include "shell/page_paint_win.h"
+#include "window/page_paint_win.h"
 
 #include "window/app_win.h"
 
