@@ -42,8 +42,7 @@ void create_controls(HWND page, const CREATESTRUCTW& created) {
   for (size_t i = 0; i < specs.size(); ++i) {
     const ControlSpec& s = specs[i];
     g_controls[i] = CreateWindowExW(
-        0, reinterpret_cast<const wchar_t*>(s.window_class),
-        reinterpret_cast<const wchar_t*>(s.text), s.style, s.x, s.y, s.width, s.height, page,
+        0, wide_units(s.window_class), wide_units(s.text), s.style, s.x, s.y, s.width, s.height, page,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(s.id)), app().instance, nullptr);
     SendMessageW(g_controls[i], WM_SETFONT, font, TRUE);
   }
@@ -76,7 +75,7 @@ std::u16string field_text(custom_control::Role field) {
   const int length = GetWindowTextLengthW(control(field));
   if (length <= 0) return {};
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  const int got = GetWindowTextW(control(field), reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  const int got = GetWindowTextW(control(field), wide_buffer(text), length + 1);
   text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return text;
 }
@@ -137,7 +136,7 @@ void paint(HWND page) {
   for (size_t i = 0; i < kCustomPageLines.size(); ++i) {
     const std::u16string_view line = kCustomPageLines[i];
     TextOutW(dc, kCustomPageLineX, kCustomPageLineY[i],
-             reinterpret_cast<const wchar_t*>(line.data()), static_cast<int>(line.size()));
+             wide_units(line), static_cast<int>(line.size()));
   }
   EndPaint(page, &paint);
 }

@@ -41,7 +41,7 @@ class PageRunView : public RunView {
     const LRESULT got =
         SendMessageW(g_directory, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(got));
-    return std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size());
+    return u16(text);
   }
 
   void disable_buttons() override {

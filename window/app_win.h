@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "payload/archive.h"
+#include "platform/win32/wide_text.h"
 #include "window/page_layout.h"
 
 namespace tv {
@@ -31,13 +32,5 @@ HWND create_page(const wchar_t* window_class, std::u16string_view title);
 
 // Ends the message loop; the process exits with app().exit_code.
 void quit_program();
-
-// Converts between the logic's UTF-16 strings and the API's wide strings.
-inline const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-inline std::u16string u16(const wchar_t* text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text));
-}
 
 }  // namespace tv

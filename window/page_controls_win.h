@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include "platform/win32/wide_text.h"
 #include "window/page_layout.h"
 
 namespace tv {
@@ -16,7 +17,6 @@ HWND create_control(HWND page, const wchar_t* window_class, const wchar_t* text,
 template <typename Sentences>
 void draw_sentences(HDC dc, const Sentences& sentences) {
   for (const PaintedText& s : sentences)
-    TextOutW(dc, s.x, s.y, reinterpret_cast<const wchar_t*>(s.text.data()),
-             static_cast<int>(s.text.size()));
+    TextOutW(dc, s.x, s.y, wide_units(s.text), static_cast<int>(s.text.size()));
 }
 }  // namespace tv
