@@ -27,8 +27,9 @@ struct App {
 App& app();
 
 // Creates a top-level page (WS_VISIBLE | WS_DLGFRAME | WS_SYSMENU) at the page
-// rectangle, then shows and updates it.
-HWND create_page(const wchar_t* window_class, std::u16string_view title);
+// rectangle, then shows and updates it. create_parameter reaches the page's
+// WM_NCCREATE and WM_CREATE (open_page passes the page's state there).
+HWND create_page(const wchar_t* window_class, std::u16string_view title, void* create_parameter);
 
 // Ends the message loop; the process exits with app().exit_code.
 void quit_program();
