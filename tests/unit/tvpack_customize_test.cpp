@@ -104,7 +104,7 @@ TEST_F(TvpackCustomize, WritesTheSameBytesAsThePage) {
     RecordedMessages messages;
     ASSERT_TRUE(write_customized_copy(files, messages, u"C:\\dl\\tvsetup.exe",
                                       own_block().first<kMarkerSize>(), c.choices)
-                    .written);
+                    .written());
     const std::vector<uint8_t> page_copy = get(files.host_path(u"C:\\dl\\tvsetup-custom.exe"));
 
     put(dir_ + "/tvsetup.exe", sample_image());
