@@ -200,6 +200,8 @@ TEST_F(TvpackCustomize, RefusalsAndFailures) {
       // Files.
       {{dir_ + "/missing.exe", "--server", "a"}, 1,
        "cannot read " + dir_ + "/missing.exe: No such file or directory"},
+      // A directory (or a pipe) has no size to read to.
+      {{dir_, "--server", "a"}, 1, "cannot read " + dir_ + ": not a regular file"},
       {{image, "--server", "a", "-o", dir_ + "/no/such/dir/x.exe"}, 1,
        "cannot write " + dir_ + "/no/such/dir/x.exe: No such file or directory"},
   };
