@@ -15,18 +15,36 @@ std::u16string_view reason(PlaceVerdict verdict) {
     case PlaceVerdict::kRoot:
       return u"it is the root of a drive or share. Choose a folder of its own for the Lexor "
              u"system.";
-    case PlaceVerdict::kSystemFolder:
-      return u"it is the Windows directory or a folder inside it, a folder of the system or of "
-             u"its users, or a folder that holds one. Choose a folder of its own for the Lexor "
-             u"system.";
     case PlaceVerdict::kLink:
       return u"it is a link to another folder. Choose a folder of its own for the Lexor system.";
     case PlaceVerdict::kUnresolved:
       return u"Windows cannot tell which folder it leads to.";
+    case PlaceVerdict::kSystemFolder:  // said by system_place_reason, naming the place
     case PlaceVerdict::kAllowed:
       break;
   }
   return u"";
+}
+
+constexpr std::u16string_view kOwnFolder = u" Choose a folder of its own for the Lexor system.";
+
+// Which place of the system the folder touches, and how, named as the
+// machine names it.
+std::u16string system_place_reason(const PlaceDecision& decision) {
+  const std::u16string quoted = u"\"" + decision.place + u"\"";
+  std::u16string text;
+  if (decision.windows_directory) {
+    switch (decision.relation) {
+      case SystemRelation::kIs: text = u"it is the Windows directory."; break;
+      case SystemRelation::kInside: text = u"it is inside the Windows directory " + quoted + u"."; break;
+      case SystemRelation::kHolds: text = u"it holds the Windows directory " + quoted + u"."; break;
+    }
+  } else if (decision.relation == SystemRelation::kHolds) {
+    text = u"it holds " + quoted + u", a folder of the system or of its users.";
+  } else {
+    text = u"it is a folder of the system or of its users.";
+  }
+  return text.append(kOwnFolder);
 }
 
 }  // namespace
@@ -40,7 +58,9 @@ std::u16string location_refusal_text(std::u16string_view directory, const PlaceD
                                (decision.verdict == PlaceVerdict::kSystemFolder ||
                                 decision.verdict == PlaceVerdict::kRoot);
   if (leads_elsewhere) text.append(u", which leads to \"").append(decision.resolved).append(u"\"");
-  text.append(u": ").append(reason(decision.verdict));
+  text.append(u": ");
+  if (decision.verdict == PlaceVerdict::kSystemFolder) return text + system_place_reason(decision);
+  text.append(reason(decision.verdict));
   return text;
 }
 

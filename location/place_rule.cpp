@@ -98,6 +98,13 @@ bool is_missing(uint32_t error) {
          error == kBadNetName || error == kInvalidName || error == win_error::kFilenameExcedRange;
 }
 
+// A place of the system that a location touches, and how.
+struct SystemTouch {
+  bool windows_directory = false;
+  SystemRelation relation = SystemRelation::kIs;
+  std::u16string place;
+};
+
 // The refused places taken apart, each as spelled and as resolved.
 class Refused {
  public:
@@ -106,27 +113,36 @@ class Refused {
     for (const std::u16string& folder : refused.folders) add(folders_, folder);
   }
 
-  // The spelling's verdict for a path; the file system is not asked.
-  PlaceVerdict verdict(const std::optional<SplitPath>& split) {
+  // The spelling's verdict for a path; the file system is not asked. On
+  // kSystemFolder, touch says which place and how.
+  PlaceVerdict verdict(const std::optional<SplitPath>& split, SystemTouch* touch) {
     if (!split) return PlaceVerdict::kNotAbsolute;
     if (!split->share.empty() && (unclear_name(split->server) || unclear_name(split->share)))
       return PlaceVerdict::kUnclearName;
     for (const std::u16string& name : split->names)
       if (unclear_name(name)) return PlaceVerdict::kUnclearName;
     if (split->names.empty()) return PlaceVerdict::kRoot;
-    if (is_system_place(*split)) return PlaceVerdict::kSystemFolder;
+    if (auto found = system_place(*split)) {
+      *touch = std::move(*found);
+      return PlaceVerdict::kSystemFolder;
+    }
     return PlaceVerdict::kAllowed;
   }
 
  private:
+  struct Entry {
+    SplitPath split;       // as spelled, or as the file system resolves it
+    std::u16string name;   // as the machine names it
+  };
+
   // An unusable entry (empty, relative, a device path) protects nothing.
-  void add(std::vector<SplitPath>& to, std::u16string_view path) {
+  void add(std::vector<Entry>& to, std::u16string_view path) {
     auto split = split_path(path);
     if (!split) return;
-    to.push_back(*split);
+    to.push_back({*split, std::u16string(path)});
     ResolvedPath resolved;
     if (places_.resolve(join(*split, split->names.size()), true, &resolved) == win_error::kSuccess)
-      if (auto other = split_path(resolved.path)) to.push_back(*other);
+      if (auto other = split_path(resolved.path)) to.push_back({*other, std::u16string(path)});
   }
 
   // True when outer is inner or one of its parents.
@@ -138,24 +154,40 @@ class Refused {
     return true;
   }
 
-  bool refused_here(const SplitPath& location) {
-    for (const SplitPath& tree : trees_)
-      if (holds(tree, location) || holds(location, tree)) return true;
-    for (const SplitPath& folder : folders_)
-      if (holds(location, folder)) return true;
-    return false;
+  // The Windows directory, then the folders; each exact match before any
+  // other, so "C:\Users" is named as itself rather than as Public's parent.
+  std::optional<SystemTouch> refused_here(const SplitPath& location) {
+    for (const bool exact : {true, false}) {
+      for (const Entry& tree : trees_) {
+        const bool is = holds(tree.split, location) && holds(location, tree.split);
+        if (exact && is) return SystemTouch{true, SystemRelation::kIs, tree.name};
+        if (!exact && holds(tree.split, location)) return SystemTouch{true, SystemRelation::kInside, tree.name};
+        if (!exact && holds(location, tree.split)) return SystemTouch{true, SystemRelation::kHolds, tree.name};
+      }
+      for (const Entry& folder : folders_) {
+        const bool is = holds(folder.split, location) && holds(location, folder.split);
+        if (exact && is) return SystemTouch{false, SystemRelation::kIs, folder.name};
+        if (!exact && holds(location, folder.split))
+          return SystemTouch{false, SystemRelation::kHolds, folder.name};
+      }
+    }
+    return std::nullopt;
   }
 
-  bool is_system_place(const SplitPath& location) {
+  std::optional<SystemTouch> system_place(const SplitPath& location) {
     // ADMIN$ is the Windows directory of its host.
-    if (places_.same_name(location.share, u"ADMIN$")) return true;
-    if (auto alias = drive_alias(location); alias && refused_here(*alias)) return true;
+    if (places_.same_name(location.share, u"ADMIN$")) {
+      const bool is = location.names.empty();
+      return SystemTouch{true, is ? SystemRelation::kIs : SystemRelation::kInside, location.root};
+    }
+    if (auto alias = drive_alias(location))
+      if (auto found = refused_here(*alias)) return found;
     return refused_here(location);
   }
 
   Places& places_;
-  std::vector<SplitPath> trees_;
-  std::vector<SplitPath> folders_;
+  std::vector<Entry> trees_;
+  std::vector<Entry> folders_;
 };
 
 struct Resolution {
@@ -189,6 +221,14 @@ Resolution resolve_existing(Places& places, const SplitPath& split) {
   return {win_error::kSuccess, join(split, all), false};
 }
 
+PlaceDecision with_touch(PlaceDecision decision, const SystemTouch& touch) {
+  if (decision.verdict != PlaceVerdict::kSystemFolder) return decision;
+  decision.windows_directory = touch.windows_directory;
+  decision.relation = touch.relation;
+  decision.place = touch.place;
+  return decision;
+}
+
 }  // namespace
 
 ProtectedPlaces refused_places(Places& places, std::u16string_view all_users_desktop) {
@@ -202,8 +242,9 @@ PlaceDecision decide_place(std::u16string_view location, Places& places,
   Refused rule(places, refused);
   const std::optional<SplitPath> split = split_path(location);
   PlaceDecision decision;
-  decision.verdict = rule.verdict(split);
-  if (decision.verdict != PlaceVerdict::kAllowed) return decision;
+  SystemTouch touch;
+  decision.verdict = rule.verdict(split, &touch);
+  if (decision.verdict != PlaceVerdict::kAllowed) return with_touch(std::move(decision), touch);
 
   Resolution resolution = resolve_existing(places, *split);
   if (resolution.error != win_error::kSuccess) {
@@ -215,10 +256,10 @@ PlaceDecision decide_place(std::u16string_view location, Places& places,
     decision.verdict = PlaceVerdict::kLink;
     return decision;
   }
-  decision.verdict = rule.verdict(split_path(decision.resolved));
+  decision.verdict = rule.verdict(split_path(decision.resolved), &touch);
   // A final path this rule cannot read is a place nobody can vouch for.
   if (decision.verdict == PlaceVerdict::kNotAbsolute) decision.verdict = PlaceVerdict::kUnresolved;
-  return decision;
+  return with_touch(std::move(decision), touch);
 }
 
 }  // namespace tv

@@ -23,6 +23,13 @@ enum class PlaceVerdict {
   kUnresolved,    // the file system cannot say where the path leads
 };
 
+// How a kSystemFolder place meets the place of the system it touches.
+enum class SystemRelation {
+  kIs,      // it is that place
+  kInside,  // it lies inside the Windows directory
+  kHolds,   // it holds that place
+};
+
 struct PlaceDecision {
   PlaceVerdict verdict = PlaceVerdict::kNotAbsolute;
   // On kAllowed: the folder as the file system resolves it, the deepest
@@ -30,6 +37,12 @@ struct PlaceDecision {
   // kSystemFolder, kRoot or kLink after resolving, the place it leads to;
   // empty otherwise.
   std::u16string resolved;
+  // On kSystemFolder: the place of the system it touches, as the machine
+  // names it (the Windows directory, or one of ProtectedPlaces::folders), and
+  // how; an exact match is preferred over one that holds or lies inside.
+  bool windows_directory = false;  // the place touched is the Windows directory
+  SystemRelation relation = SystemRelation::kIs;
+  std::u16string place;
 };
 
 // The places neither side uses: the machine's own and the all-users desktop,

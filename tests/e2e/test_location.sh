@@ -9,7 +9,10 @@ source "$(dirname "$0")/lib.sh"
 ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
 UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
-WHY_SYSTEM='it is the Windows directory or a folder inside it, a folder of the system or of its users, or a folder that holds one. Choose a folder of its own for the Lexor system.'
+OWN='Choose a folder of its own for the Lexor system.'
+WHY_SYSTEM="it is a folder of the system or of its users. $OWN"
+WHY_WINDOWS="it is the Windows directory. $OWN"
+WHY_IN_WINDOWS="it is inside the Windows directory \"C:\windows\". $OWN"
 WHY_ROOT='it is the root of a drive or share. Choose a folder of its own for the Lexor system.'
 WHY_RELATIVE='it is not a full path. Type a drive letter and the whole path of a folder, such as C:\Lexor.'
 WHY_UNCLEAR='Windows would read one of its names as another (".", "..", a name ending in a dot or a blank, or a character that a folder name cannot hold).'
@@ -64,9 +67,9 @@ EOF
       printf 'answer-box 1\nexpect-enabled LocationBox 3 1\n'
     done <<'EOF'
 C:\Program Files||WHY_SYSTEM|refused-program-files
-C:\windows\Lexor||WHY_SYSTEM|
-C:\windows\\||WHY_SYSTEM|
-C:/windows/||WHY_SYSTEM|
+C:\windows\Lexor||WHY_IN_WINDOWS|
+C:\windows\\||WHY_WINDOWS|
+C:/windows/||WHY_WINDOWS|
 C:\users\Public||WHY_SYSTEM|
 C:\ProgramData\||WHY_SYSTEM|
 C:\||WHY_ROOT|refused-root
@@ -76,7 +79,7 @@ C:\Apps\..\windows||WHY_UNCLEAR|refused-unclear
 C:\Apps\Lexor.||WHY_UNCLEAR|
 \\?\C:\Apps\Lexor||WHY_RELATIVE|
 C:\Apps\Linked||WHY_LINK|refused-link
-C:\alias\Lexor|C:\windows\Lexor|WHY_SYSTEM|refused-through-a-link
+C:\alias\Lexor|C:\windows\Lexor|WHY_IN_WINDOWS|refused-through-a-link
 C:\Documents and Settings\USER\Desktop|C:\users\USER\Desktop|WHY_SYSTEM|
 EOF
     cat <<'EOF'

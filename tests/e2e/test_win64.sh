@@ -17,7 +17,9 @@ ENTRY='Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 VERSIONS='Tavrine\Corvelle\2.0'
 COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
 UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
-WHY_SYSTEM='it is the Windows directory or a folder inside it, a folder of the system or of its users, or a folder that holds one. Choose a folder of its own for the Lexor system.'
+OWN='Choose a folder of its own for the Lexor system.'
+WHY_SYSTEM="it is a folder of the system or of its users. $OWN"
+WHY_IN_WINDOWS="it is inside the Windows directory \\\"C:\\\\windows\\\". $OWN"  # as the driver reads it
 
 # The prefix really is 64-bit: its system has both program-files folders and
 # a 32-bit system directory beside the 64-bit one.
@@ -91,18 +93,23 @@ scenario_wizard_install_carry_over_and_uninstall() {
   tv_prefix
   expect_64_bit_prefix
   seed_earlier_release
-  local typed script
+  local typed why script
   script="start 'C:\\tv\\tvsetup.exe'
 wait-window LicenseBox
 check LicenseBox 4
 click LicenseBox 3
 wait-window LocationBox"
-  for typed in 'C:\Program Files' 'C:\Program Files (x86)' 'C:\windows\syswow64' 'C:\windows\system32\Lexor'; do
+  while IFS='|' read -r typed why; do
     script+="
 set-text LocationBox 1 '$typed'
 click LocationBox 3
-expect-box \"Invalid Path\" \"You are not permitted to install into \\\"${typed//\\/\\\\}\\\": $WHY_SYSTEM\" 1"
-  done
+expect-box \"Invalid Path\" \"You are not permitted to install into \\\"${typed//\\/\\\\}\\\": ${!why}\" 1"
+  done <<'EOF'
+C:\Program Files|WHY_SYSTEM
+C:\Program Files (x86)|WHY_SYSTEM
+C:\windows\syswow64|WHY_SYSTEM
+C:\windows\system32\Lexor|WHY_IN_WINDOWS
+EOF
   script+="
 screenshot location-64
 set-text LocationBox 1 '$DIR\\'

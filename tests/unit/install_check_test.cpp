@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "tests/unit/archive_bytes.h"
 
 namespace tv::tvpack {
@@ -91,6 +92,39 @@ TEST(InstallCheck, InstallDirectoryLimits) {
   EXPECT_NE(check_installation(view(deep), u"C:\\" + std::u16string(97, u'x')).find("has 256 characters"),
             std::string::npos);
   EXPECT_EQ(check_installation(view(deep), kDefault), "");
+}
+
+TEST(InstallCheck, DirectoryTheInstallerRefuses) {
+  const std::string bytes = archive(file_record("TVMGR.exe", "x"));
+  const std::string refused = "the installer refuses it (\"Invalid Path\"): You are not permitted to install into \"";
+  const struct {
+    std::u16string_view directory;
+    std::string_view reason;  // a part of the refusal; empty when it installs
+  } kCases[] = {
+      {u"C:\\Windows\\Lexor", "it is inside the Windows directory \"C:\\Windows\""},
+      {u"c:/windows/", "it is the Windows directory."},
+      {u"C:\\Program Files", "it is a folder of the system or of its users"},
+      {u"C:\\Users\\Public\\Desktop\\", "it is a folder of the system or of its users"},
+      {u"C:\\users\\", "it is a folder of the system or of its users"},
+      {u"D:\\", "the root of a drive or share"},
+      {u"\\\\server\\share", "the root of a drive or share"},
+      {u"Lexor", "not a full path"},
+      {u"\\\\?\\C:\\Lexor", "not a full path"},
+      {u"C:\\Apps\\..\\Windows", "Windows would read one of its names as another"},
+      {u"C:\\Lexor.", "Windows would read one of its names as another"},
+      {u"C:\\Program Files\\Tavrine", ""},
+      {u"C:\\Apps\\Lexor~2", ""},
+      {u"\\\\server\\share\\Lexor", ""},
+  };
+  for (const auto& c : kCases) {
+    const std::string problem = check_installation(view(bytes), c.directory);
+    if (c.reason.empty()) {
+      EXPECT_EQ(problem, "") << to_utf8(c.directory);
+    } else {
+      EXPECT_EQ(problem.rfind(refused + to_utf8(c.directory) + "\"", 0), 0u) << problem;
+      EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    }
+  }
 }
 
 }  // namespace

@@ -222,14 +222,12 @@ TEST_F(InstallRunTest, BlankIsRefusedThenACorrectedDirectoryInstalls) {
 TEST_F(InstallRunTest, TheWindowsDirectoryIsRefusedInAnyCase) {
   environment.variables[u"windir"] = u"C:\\Windows";
   const RecordedMessage kInside{
-      u"You are not permitted to install into \"C:\\Windows\\Lexor\": it is the Windows "
-      u"directory or a folder inside it, a folder of the system or of its users, or a folder "
-      u"that holds one. Choose a folder of its own for the Lexor system.",
+      u"You are not permitted to install into \"C:\\Windows\\Lexor\": it is inside the Windows "
+      u"directory \"C:\\Windows\". Choose a folder of its own for the Lexor system.",
       u"Invalid Path", mb::kIconError};
   const RecordedMessage kDoubled{
       u"You are not permitted to install into \"C:\\Windows\\\\\": it is the Windows "
-      u"directory or a folder inside it, a folder of the system or of its users, or a folder "
-      u"that holds one. Choose a folder of its own for the Lexor system.",
+      u"directory. Choose a folder of its own for the Lexor system.",
       u"Invalid Path", mb::kIconError};
   const struct {
     std::u16string typed;

@@ -10,6 +10,25 @@ namespace tv {
 namespace {
 
 using V = PlaceVerdict;
+using R = SystemRelation;
+
+PlaceDecision plain(PlaceVerdict verdict, std::u16string resolved) {
+  PlaceDecision decision;
+  decision.verdict = verdict;
+  decision.resolved = std::move(resolved);
+  return decision;
+}
+
+PlaceDecision system(std::u16string resolved, bool windows_directory, SystemRelation relation,
+                     std::u16string place) {
+  PlaceDecision decision;
+  decision.verdict = V::kSystemFolder;
+  decision.resolved = std::move(resolved);
+  decision.windows_directory = windows_directory;
+  decision.relation = relation;
+  decision.place = std::move(place);
+  return decision;
+}
 
 TEST(LocationRefusal, NamesTheFolderAndSaysWhy) {
   const std::u16string kOwn = u" Choose a folder of its own for the Lexor system.";
@@ -18,34 +37,40 @@ TEST(LocationRefusal, NamesTheFolderAndSaysWhy) {
     PlaceDecision decision;
     std::u16string text;
   } kCases[] = {
-      {u"Lexor", {V::kNotAbsolute, u""},
+      {u"Lexor", plain(V::kNotAbsolute, u""),
        u"You are not permitted to install into \"Lexor\": it is not a full path. Type a drive "
        u"letter and the whole path of a folder, such as C:\\Lexor."},
-      {u"C:\\Apps\\..", {V::kUnclearName, u""},
+      {u"C:\\Apps\\..", plain(V::kUnclearName, u""),
        u"You are not permitted to install into \"C:\\Apps\\..\": Windows would read one of its "
        u"names as another (\".\", \"..\", a name ending in a dot or a blank, or a character "
        u"that a folder name cannot hold)."},
-      {u"C:\\", {V::kRoot, u""},
+      {u"C:\\", plain(V::kRoot, u""),
        u"You are not permitted to install into \"C:\\\": it is the root of a drive or share." +
            kOwn},
-      {u"C:\\to-d", {V::kRoot, u"D:\\"},
+      {u"C:\\to-d", plain(V::kRoot, u"D:\\"),
        u"You are not permitted to install into \"C:\\to-d\", which leads to \"D:\\\": it is the "
        u"root of a drive or share." + kOwn},
-      {u"C:/Windows/", {V::kSystemFolder, u""},
-       u"You are not permitted to install into \"C:/Windows/\": it is the Windows directory or "
-       u"a folder inside it, a folder of the system or of its users, or a folder that holds "
-       u"one." + kOwn},
-      {u"C:\\PROGRA~1", {V::kSystemFolder, u"C:\\Program Files"},
+      {u"C:/Windows/", system(u"", true, R::kIs, u"C:\\Windows"),
+       u"You are not permitted to install into \"C:/Windows/\": it is the Windows directory." + kOwn},
+      {u"C:\\Windows\\Lexor", system(u"", true, R::kInside, u"C:\\Windows"),
+       u"You are not permitted to install into \"C:\\Windows\\Lexor\": it is inside the Windows "
+       u"directory \"C:\\Windows\"." + kOwn},
+      {u"D:\\OS", system(u"", true, R::kHolds, u"D:\\OS\\Windows"),
+       u"You are not permitted to install into \"D:\\OS\": it holds the Windows directory "
+       u"\"D:\\OS\\Windows\"." + kOwn},
+      {u"C:\\PROGRA~1", system(u"C:\\Program Files", false, R::kIs, u"C:\\Program Files"),
        u"You are not permitted to install into \"C:\\PROGRA~1\", which leads to \"C:\\Program "
-       u"Files\": it is the Windows directory or a folder inside it, a folder of the system or "
-       u"of its users, or a folder that holds one." + kOwn},
-      {u"C:\\Apps\\Linked", {V::kLink, u"C:\\Apps\\Linked"},
+       u"Files\": it is a folder of the system or of its users." + kOwn},
+      {u"D:\\Home", system(u"", false, R::kHolds, u"D:\\Home\\anna"),
+       u"You are not permitted to install into \"D:\\Home\": it holds \"D:\\Home\\anna\", a "
+       u"folder of the system or of its users." + kOwn},
+      {u"C:\\Apps\\Linked", plain(V::kLink, u"C:\\Apps\\Linked"),
        u"You are not permitted to install into \"C:\\Apps\\Linked\": it is a link to another "
        u"folder." + kOwn},
-      {u"\\\\server\\share\\x", {V::kUnresolved, u""},
+      {u"\\\\server\\share\\x", plain(V::kUnresolved, u""),
        u"You are not permitted to install into \"\\\\server\\share\\x\": Windows cannot tell "
        u"which folder it leads to."},
-      {u"C:\\Apps\\Lexor", {V::kAllowed, u"C:\\Apps\\Lexor"}, u""},
+      {u"C:\\Apps\\Lexor", plain(V::kAllowed, u"C:\\Apps\\Lexor"), u""},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(location_refusal_text(c.typed, c.decision), c.text) << to_utf8(c.typed);

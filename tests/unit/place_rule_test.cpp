@@ -164,6 +164,36 @@ TEST_F(PlaceRule, DecidesOnTheResolvedPath) {
   }
 }
 
+// A refusal names the place of the system it touches, as the machine names
+// it, and how: an exact match first, then the Windows directory, then the
+// first folder it holds.
+TEST_F(PlaceRule, NamesThePlaceItTouches) {
+  link(u"C:\\Windows", u"C:\\alias");
+  const struct {
+    std::u16string_view location;
+    bool windows_directory;
+    SystemRelation relation;
+    std::u16string_view place;
+  } kCases[] = {
+      {u"c:/windows/", true, SystemRelation::kIs, u"C:\\Windows"},
+      {u"C:\\Windows\\Temp\\Lexor", true, SystemRelation::kInside, u"C:\\Windows"},
+      {u"C:\\alias\\Lexor", true, SystemRelation::kInside, u"C:\\Windows"},
+      {u"\\\\host\\C$\\Windows\\Lexor", true, SystemRelation::kInside, u"C:\\Windows"},
+      {u"\\\\host\\ADMIN$\\Lexor", true, SystemRelation::kInside, u"\\\\host\\ADMIN$"},
+      {u"C:\\USERS", false, SystemRelation::kIs, u"C:\\Users"},
+      {u"C:\\Users\\anna\\", false, SystemRelation::kIs, u"C:\\Users\\anna"},
+      {u"C:\\Users\\Public", false, SystemRelation::kHolds, u"C:\\Users\\Public\\Desktop"},
+      {u"D:\\Home", false, SystemRelation::kHolds, u"D:\\Home\\Profiles\\bob"},
+  };
+  for (const auto& c : kCases) {
+    const PlaceDecision decision = decide(c.location);
+    ASSERT_EQ(decision.verdict, V::kSystemFolder) << to_utf8(c.location);
+    EXPECT_EQ(decision.windows_directory, c.windows_directory) << to_utf8(c.location);
+    EXPECT_EQ(decision.relation, c.relation) << to_utf8(c.location);
+    EXPECT_EQ(decision.place, c.place) << to_utf8(c.location);
+  }
+}
+
 // A protected folder that is itself reached through a link is protected
 // under both names.
 TEST_F(PlaceRule, ProtectedFoldersAreResolvedToo) {

@@ -3,8 +3,13 @@
 #include <map>
 #include <vector>
 
+#include "install/location_refusal.h"
+#include "location/place_rule.h"
 #include "payload/install_paths.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_places.h"
 #include "platform/text.h"
+#include "platform/win_types.h"
 #include "tools/tvpack/pack_names.h"
 
 namespace tv::tvpack {
@@ -71,10 +76,23 @@ class Model {
   std::map<std::string, Entry> entries_;
 };
 
+// The location rule on a stock English Windows where nothing exists yet: the
+// spelling decides, as the installer decides on a machine without links.
+std::string refused_location(std::u16string_view install_directory) {
+  const HostFiles files("/nonexistent");
+  HostPlaces places(files);
+  places.fault = [](std::u16string_view) -> uint32_t { return win_error::kFileNotFound; };
+  const PlaceDecision decision = decide_place(
+      install_directory, places, refused_places(places, u"C:\\Users\\Public\\Desktop"));
+  return to_utf8(location_refusal_text(install_directory, decision));
+}
+
 }  // namespace
 
 std::string check_installation(ArchiveView archive, std::u16string_view install_directory) {
   if (install_directory.empty()) return "the install directory is blank";
+  if (const std::string refusal = refused_location(install_directory); !refusal.empty())
+    return "the installer refuses it (\"Invalid Path\"): " + refusal;
   const std::u16string directory = install_directory_from_text(install_directory);
   if (directory.size() > kMaxInstallDirectory)
     return "the install directory has " + std::to_string(directory.size()) +

@@ -11,7 +11,9 @@ namespace tv::tvpack {
 
 // Walks archive as the installation run does into install_directory (as
 // typed on the location page: one trailing separator is dropped), which holds
-// only the uninstaller copy "tvsetup.exe" at first. Checks every limit of the
+// only the uninstaller copy "tvsetup.exe" at first. Checks first that the
+// installer's location rule accepts the directory on a stock Windows (no
+// links, nothing there yet), then every limit of the
 // run (a directory of at most 100 characters, record paths of at most 255),
 // every name Windows would refuse, and the state each record finds: a file or
 // directory whose folder does not exist yet or is a file, a file where a

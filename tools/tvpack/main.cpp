@@ -58,13 +58,15 @@ constexpr CommandHelp kCommandHelp[] = {
      "usage: tvpack verify FILE [--install-dir DIR]\n"
      "Checks the stored sum against the computed one and walks every record as the\n"
      "installation run does into a fresh DIR (default C:\\Program Files\\Tavrine\\):\n"
-     "directory order, Windows' names, the installer's path limits (100 characters\n"
+     "the location page's rule for DIR on a stock Windows, directory order,\n"
+     "Windows' names, the installer's path limits (100 characters\n"
      "for DIR, 255 for each record's path), the uninstaller copy tvsetup.exe.\n"
      "For an installer, a line says whether it is signed, by whom, and whether the\n"
      "signature still matches its bytes.\n"
      "Exit status: 0 the sum matches, every record would install and a signature\n"
      "matches; 1 FILE cannot be read, the sums differ, a record is corrupt, a record\n"
-     "would fail (named on stderr) or the signature does not match; 2 bad arguments.\n"},
+     "would fail (named on stderr), DIR is refused, or the signature does not match;\n"
+     "2 bad arguments.\n"},
     {"extract",
      "usage: tvpack extract FILE DIR\n"
      "Checks the sum and every record first, then writes the tree of FILE under DIR\n"
