@@ -204,10 +204,10 @@ class Run {
   bool copy_uninstaller() {
     const std::u16string image = c_.environment.module_path();
     FileHandle source;
-    uint32_t opened = win_error::kFilenameExcedRange;
-    if (image.empty()) opened = win_error::kFileNotFound;
-    else if (image.size() <= kMaxRunPath) opened = c_.files.open_for_read(image, &source);
-    if (opened != win_error::kSuccess) {
+    // A path the run cannot use is refused before any call: no Windows error.
+    const bool usable = !image.empty() && image.size() <= kMaxRunPath;
+    const uint32_t opened = usable ? c_.files.open_for_read(image, &source) : win_error::kSuccess;
+    if (!usable || opened != win_error::kSuccess) {
       show(std::u16string(kOpenSourceText) + image, kOpenErrorTitle, mb::kIconError);
       return uninstaller_missing(u"the running image " + image + u" cannot be opened", opened);
     }
