@@ -6,6 +6,7 @@ set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s 
 
 file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp
+  ${CMAKE_SOURCE_DIR}/window/*_win.cpp
   ${CMAKE_SOURCE_DIR}/install/*_win.cpp
   ${CMAKE_SOURCE_DIR}/uninstall/*_win.cpp
   ${CMAKE_SOURCE_DIR}/custom/*_win.cpp

@@ -41,26 +41,25 @@ std::optional<CustomRefusal> unstorable(std::u16string_view text, std::u16string
 
 }  // namespace
 
-std::array<ControlSpec, custom_control::kCount> custom_page_controls(int width, int height, int cw,
-                                                                  int line) {
+std::array<ControlSpec, custom_control::kCount> custom_page_controls(int w, int hp,
+                                                                  LayoutUnits units) {
   using namespace custom_id;
-  const int row_y = height - 4 * line;
-  const int row_height = line + line / 2;
+  constexpr int kRightMargin = 20;
   return {{
-      {u"button", u"Default Lexor server to use", kBoxStyle, 20, 80, 300, 20, kServerBox},
-      {u"static", u"Default Server name or IP address:", kLabelStyle, 39, 100, 300, 20, kShared},
-      {u"edit", u"", kFieldStyle, 40, 120, 380, 20, kShared},
-      {u"button", u"Allow contents of server field to be changed", kRadioStyle, 60, 146, 300, 20,
-       kLockRadio0},
-      {u"button", u"Display server field but lock its contents", kRadioStyle, 60, 166, 300, 20,
-       kLockRadio0 + 1},
-      {u"button", u"Hide server field", kRadioStyle, 60, 186, 300, 20, kLockRadio2},
-      {u"button", u"Documentation Path", kBoxStyle, 20, 240, 300, 20, kDocumentationBox},
-      {u"static", u"URL or absolute path to documentation files:", kLabelStyle, 40, 260, 300, 20,
-       kShared},
-      {u"edit", u"", kFieldStyle, 40, 280, 380, 20, kShared},
-      {u"button", u"Cancel", kButtonStyle, width - 8 * cw - 20, row_y, 8 * cw, row_height, kCancel},
-      {u"button", u"Next >", kButtonStyle, width - 16 * cw - 20, row_y, 8 * cw, row_height, kNext},
+      {u"button", u"Default Lexor server to use", kBoxStyle, kServerBox, {20, 80, 300, 20}},
+      {u"static", u"Default Server name or IP address:", kLabelStyle, kShared, {39, 100, 300, 20}},
+      {u"edit", u"", kFieldStyle, kShared, {40, 120, 380, 20}},
+      {u"button", u"Allow contents of server field to be changed", kRadioStyle, kLockRadio0,
+       {60, 146, 300, 20}},
+      {u"button", u"Display server field but lock its contents", kRadioStyle, kLockRadio0 + 1,
+       {60, 166, 300, 20}},
+      {u"button", u"Hide server field", kRadioStyle, kLockRadio2, {60, 186, 300, 20}},
+      {u"button", u"Documentation Path", kBoxStyle, kDocumentationBox, {20, 240, 300, 20}},
+      {u"static", u"URL or absolute path to documentation files:", kLabelStyle, kShared,
+       {40, 260, 300, 20}},
+      {u"edit", u"", kFieldStyle, kShared, {40, 280, 380, 20}},
+      {u"button", u"Cancel", kButtonStyle, kCancel, row_button(w, hp, units, 1, kRightMargin)},
+      {u"button", u"Next >", kButtonStyle, kNext, row_button(w, hp, units, 2, kRightMargin)},
   }};
 }
 

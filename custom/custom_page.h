@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "window/page_layout.h"
+
 namespace tv {
 
 // Control ids. The two labels and the two fields all share the id 1.
@@ -25,13 +27,13 @@ constexpr uint16_t kLockRadio2 = 102;
 // the block).
 constexpr size_t kMaxCustomText = 78;
 
-// One child control as CreateWindowExW takes it.
+// One child control as the pages create it: class, text, style, id and place.
 struct ControlSpec {
   const char16_t* window_class;
   const char16_t* text;
   uint32_t style;
-  int x, y, width, height;
   uint16_t id;
+  ControlBox box;
 };
 
 // The roles of the eleven controls, in creation order (indexes into the
@@ -43,19 +45,17 @@ enum Role {
 };
 }  // namespace custom_control
 
-// The eleven controls in creation order, for a page created width x height
-// (outer sizes) whose default font has character width cw and line height
-// line (height plus external leading). Cancel and Next form the button row.
-std::array<ControlSpec, custom_control::kCount> custom_page_controls(int width, int height, int cw,
-                                                                  int line);
+// The eleven controls in creation order, for a page created w x hp (outer
+// sizes) with the layout units of its own window's default font. Cancel and
+// Next form the button row, 20 from the right edge.
+std::array<ControlSpec, custom_control::kCount> custom_page_controls(int w, int hp,
+                                                                  LayoutUnits units);
 
-// The three painted lines, drawn at x 20 and y 10, 30, 50.
-constexpr std::array<std::u16string_view, 3> kCustomPageLines = {
-    u"This option creates a customized copy of the Lexor installer.",
-    u"Choose the options you wish to customize below.  Select the NEXT",
-    u"button when you are ready to create the customized setup program."};
-constexpr int kCustomPageLineX = 20;
-constexpr std::array<int, 3> kCustomPageLineY = {10, 30, 50};
+// The three painted sentences, drawn at x 20 and y 10, 30, 50.
+constexpr std::array<PaintedText, 3> kCustomPageSentences = {{
+    {20, 10, u"This option creates a customized copy of the Lexor installer."},
+    {20, 30, u"Choose the options you wish to customize below.  Select the NEXT"},
+    {20, 50, u"button when you are ready to create the customized setup program."}}};
 
 // What the page shows that clicks change: the two check marks (each box also
 // enables its label, field and, for the server, the three radio buttons) and

@@ -7,11 +7,12 @@
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
 #include "product/release.h"
-#include "shell/app_win.h"
 #include "shell/licence_page_win.h"
 #include "shell/location_page_win.h"
 #include "shell/startup.h"
 #include "uninstall/uninstall_win.h"
+#include "window/app_win.h"
+#include "window/page_layout.h"
 
 namespace tv {
 
@@ -60,9 +61,9 @@ int run_installer(HINSTANCE instance, Environment& environment) {
   state.face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   state.all_users_desktop = all_users_desktop(environment.variable(u"USERPROFILE").value_or(u""));
 
-  if (!register_page_class(instance, L"LicenseBox", licence_page_procedure) ||
-      !register_page_class(instance, L"LocationBox", location_page_procedure) ||
-      !register_page_class(instance, L"CustomBox", custom_page_procedure))
+  if (!register_page_class(instance, kLicencePageClass, licence_page_procedure) ||
+      !register_page_class(instance, kLocationPageClass, location_page_procedure) ||
+      !register_page_class(instance, kCustomPageClass, custom_page_procedure))
     return 0;
 
   state.archive = map_resource<ArchiveView>(instance, 500);
@@ -78,12 +79,12 @@ int run_installer(HINSTANCE instance, Environment& environment) {
     case FirstStep::kUninstall:
       return run_uninstall(plan.silent);
     case FirstStep::kCustomPage:
-      create_page(L"CustomBox", release::kCustomTitle);
+      open_custom_page();
       return message_loop();
     case FirstStep::kLicencePage:
       state.quiet = plan.quiet;
       state.no_check = plan.no_check;
-      create_page(L"LicenseBox", release::kTitleWithVersion);
+      open_licence_page(release::kTitleWithVersion);
       return message_loop();
   }
   return 0;

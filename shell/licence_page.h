@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/page_layout.h"
+#include "window/page_layout.h"
 
 namespace tv {
 

@@ -3,20 +3,23 @@
 // being created and is never shown.
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
-#include "product/release.h"
-#include "shell/app_win.h"
 #include "shell/licence_page.h"
 #include "shell/licence_page_win.h"
-#include "shell/page_controls_win.h"
-#include "shell/page_paint_win.h"
+#include "shell/location_page_win.h"
+#include "window/app_win.h"
+#include "window/page_controls_win.h"
+#include "window/page_paint_win.h"
+#include "window/page_window_win.h"
 
 namespace tv {
 
 namespace {
 
-// The current licence page's controls (one licence page exists at a time).
-HWND g_next = nullptr;
-HWND g_accept = nullptr;
+// One licence page's state: the controls its commands read.
+struct LicencePage {
+  HWND next = nullptr;
+  HWND accept = nullptr;
+};
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
                              LBS_NOREDRAW;
@@ -34,80 +37,86 @@ void fill_list(HWND list) {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-void create_controls(HWND page) {
+void create_controls(LicencePage& state, HWND page) {
   const LicenceLayout layout =
       licence_layout(app().rect.width, app().rect.height, measure_page_units(page));
   HWND list = create_control(page, L"listbox", nullptr, kListStyle, licence_id::kList, layout.list);
   create_control(page, L"button", L"Cancel", kButtonStyle, licence_id::kCancel, layout.cancel);
-  g_next = create_control(page, L"button", L"Next >", kButtonStyle, licence_id::kNext, layout.next);
-  g_accept = create_control(page, L"button", L"I Accept This Agreement",
-                            WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, licence_id::kAccept,
-                            layout.accept);
+  state.next =
+      create_control(page, L"button", L"Next >", kButtonStyle, licence_id::kNext, layout.next);
+  state.accept = create_control(page, L"button", L"I Accept This Agreement",
+                                WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, licence_id::kAccept,
+                                layout.accept);
   fill_list(list);
 }
 
-void on_next(HWND page) {
-  if (may_go_on(SendMessageW(g_accept, BM_GETCHECK, 0, 0) == BST_CHECKED)) {
-    create_page(L"LocationBox", release::kTitleWithVersion);
+// Going on destroys this page (and its state) last.
+void on_next(LicencePage& state, HWND page) {
+  if (may_go_on(SendMessageW(state.accept, BM_GETCHECK, 0, 0) == BST_CHECKED)) {
+    open_location_page();
     DestroyWindow(page);
     return;
   }
-  EnableWindow(g_next, FALSE);
+  EnableWindow(state.next, FALSE);
   Win32Messages(page).show(kLicenseText, kLicenseTitle, MB_ICONQUESTION);
-  EnableWindow(g_next, TRUE);
+  EnableWindow(state.next, TRUE);
 }
 
-void paint(HWND page) {
+LRESULT on_create(LicencePage& state, HWND page, WPARAM, LPARAM) {
+  if (app().quiet) {
+    // The location page runs the installation inside its own creation;
+    // -1 destroys this page before it could ever be shown.
+    open_location_page();
+    return -1;
+  }
+  create_controls(state, page);
+  return 0;
+}
+
+LRESULT on_paint(LicencePage&, HWND page, WPARAM, LPARAM) {
   PAINTSTRUCT paint;
   HDC dc = begin_page_paint(page, &paint);
   draw_sentences(dc, licence_sentences(painted_line_height(dc)));
   EndPaint(page, &paint);
+  return 0;
 }
+
+LRESULT on_command(LicencePage& state, HWND page, WPARAM wparam, LPARAM) {
+  switch (licence_command(HIWORD(wparam), LOWORD(wparam))) {
+    case LicenceAction::kQuit:
+      quit_program();
+      break;
+    case LicenceAction::kNext:
+      on_next(state, page);
+      break;
+    case LicenceAction::kNothing:
+      break;
+  }
+  return 0;
+}
+
+constexpr PageRoute<LicencePage> kRoutes[] = {
+    {WM_CREATE, on_create},
+    {WM_SIZE, invalidate_page<LicencePage>},
+    {WM_PAINT, on_paint},
+    {WM_CLOSE, quit_on_close<LicencePage>},
+    {WM_COMMAND, on_command},
+    {WM_DESTROY, ignore_message<LicencePage>},
+    {WM_CHAR, ignore_message<LicencePage>},
+    {WM_KEYDOWN, ignore_message<LicencePage>},
+    {WM_CTLCOLORBTN, colour_page_control<LicencePage>},
+    {WM_CTLCOLORDLG, colour_page_control<LicencePage>},
+    {WM_CTLCOLORSTATIC, colour_page_control<LicencePage>},
+};
 
 }  // namespace
 
 LRESULT CALLBACK licence_page_procedure(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_CREATE:
-      if (app().quiet) {
-        // The location page runs the installation inside its own creation;
-        // -1 destroys this page before it could ever be shown.
-        create_page(L"LocationBox", release::kTitleWithVersion);
-        return -1;
-      }
-      create_controls(page);
-      return 0;
-    case WM_SIZE:
-      InvalidateRect(page, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      paint(page);
-      return 0;
-    case WM_CLOSE:
-      quit_program();
-      return 0;
-    case WM_COMMAND:
-      switch (licence_command(HIWORD(wparam), LOWORD(wparam))) {
-        case LicenceAction::kQuit:
-          quit_program();
-          break;
-        case LicenceAction::kNext:
-          on_next(page);
-          break;
-        case LicenceAction::kNothing:
-          break;
-      }
-      return 0;
-    case WM_DESTROY:
-    case WM_CHAR:
-    case WM_KEYDOWN:
-      return 0;
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-      return colour_control(page, reinterpret_cast<HDC>(wparam));
-  }
-  return DefWindowProcW(page, message, wparam, lparam);
+  return dispatch_page_message<LicencePage>(kRoutes, page, message, wparam, lparam);
+}
+
+void open_licence_page(std::u16string_view title) {
+  open_page<LicencePage>(kLicencePageClass, title);
 }
 
 }  // namespace tv

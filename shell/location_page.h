@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "install/install_run.h"
-#include "shell/page_layout.h"
+#include "window/page_layout.h"
 
 namespace tv {
 

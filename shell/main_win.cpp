@@ -9,7 +9,7 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const wchar_t* command_line = GetCommandLineW();
   tv::process_log().begin(tv::local_time(), tv::release::kTitleWithVersion,
-                          reinterpret_cast<const char16_t*>(command_line));
+                          tv::u16(command_line));
   tv::Win32Environment environment;
   const int exit_code = tv::run_installer(instance, environment);
   tv::process_log().end(exit_code);

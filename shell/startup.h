@@ -1,6 +1,6 @@
 // Start-up decisions as plain functions: the command-line option, what
 // start-up goes on with (the administrator prompt, the refusal of /custom),
-// the all-users desktop and the page rectangle.
+// and the all-users desktop.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,16 +53,5 @@ constexpr size_t kMaxDesktopPath = 259;
 // result longer than 259 characters, gives an empty path: no shortcut is
 // written or removed rather than one at a cut path.
 std::u16string all_users_desktop(std::u16string_view userprofile);
-
-struct PageRect {
-  uint16_t x = 0;
-  uint16_t y = 0;
-  uint16_t width = 500;
-  uint16_t height = 400;
-};
-
-// 500 x 400 centred on the full-screen area. A screen smaller than the page
-// puts the page at 0 on that axis, so the title bar stays reachable.
-PageRect page_rect(int full_screen_width, int full_screen_height);
 
 }  // namespace tv

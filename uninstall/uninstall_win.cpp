@@ -2,9 +2,9 @@
 // and the folders this machine names as its own, which are never emptied.
 #include "platform/win32/places_win.h"
 #include "platform/win32/win32_platform.h"
-#include "shell/app_win.h"
 #include "uninstall/uninstall.h"
 #include "uninstall/uninstall_win.h"
+#include "window/app_win.h"
 
 namespace tv {
 

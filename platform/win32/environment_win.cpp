@@ -5,10 +5,6 @@
 
 namespace tv {
 
-std::wstring wide_string(std::u16string_view text) {
-  return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
-}
-
 std::optional<std::u16string> Win32Environment::variable(std::u16string_view name) {
   const std::wstring key = wide_string(name);
   const DWORD needed = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
@@ -16,7 +12,7 @@ std::optional<std::u16string> Win32Environment::variable(std::u16string_view nam
   std::wstring value(needed, L'\0');
   const DWORD got = GetEnvironmentVariableW(key.c_str(), value.data(), needed);
   if (got >= needed) return std::nullopt;
-  return std::u16string(reinterpret_cast<const char16_t*>(value.data()), got);
+  return u16(std::wstring_view(value.data(), got));
 }
 
 std::u16string Win32Environment::module_path() {
@@ -24,7 +20,7 @@ std::u16string Win32Environment::module_path() {
   for (;;) {
     const DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (got == 0) return std::u16string();
-    if (got < path.size()) return std::u16string(reinterpret_cast<const char16_t*>(path.data()), got);
+    if (got < path.size()) return u16(std::wstring_view(path.data(), got));
     if (path.size() >= 32768) return std::u16string();
     path.resize(path.size() * 2);
   }

@@ -93,7 +93,7 @@ uint32_t Win32Files::list_directory(std::u16string_view path, std::vector<DirEnt
   HANDLE listing = FindFirstFileW(pattern.c_str(), &found);
   if (listing == INVALID_HANDLE_VALUE) return GetLastError();
   do {
-    out->push_back({std::u16string(reinterpret_cast<const char16_t*>(found.cFileName)),
+    out->push_back({u16(found.cFileName),
                     found.dwFileAttributes});
   } while (FindNextFileW(listing, &found));
   FindClose(listing);

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/run_log.h"
 #include "platform/shortcut.h"
+#include "platform/win32/wide_text.h"
 
 namespace tv {
 
@@ -74,8 +75,5 @@ class Win32Shortcuts : public Shortcuts {
  public:
   void save(const ShortcutSpec& spec) override;
 };
-
-// A NUL-terminated wide copy of a view, for the API.
-std::wstring wide_string(std::u16string_view text);
 
 }  // namespace tv

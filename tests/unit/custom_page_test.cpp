@@ -29,17 +29,17 @@ TEST(CustomPageControls, ClassesStylesIdsAndPlaces) {
       {u"button", 0x50000000, 424, 336, 56, 24, 2},
       {u"button", 0x50000000, 368, 336, 56, 24, 3},
   };
-  const auto controls = custom_page_controls(500, 400, 7, 16);
+  const auto controls = custom_page_controls(500, 400, {7, 16});
   ASSERT_EQ(controls.size(), std::size(kExpected));
   for (size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& c = controls[i];
     const auto& e = kExpected[i];
     EXPECT_EQ(std::u16string(c.window_class), e.window_class) << i;
     EXPECT_EQ(c.style, e.style) << i;
-    EXPECT_EQ(c.x, e.x) << i;
-    EXPECT_EQ(c.y, e.y) << i;
-    EXPECT_EQ(c.width, e.width) << i;
-    EXPECT_EQ(c.height, e.height) << i;
+    EXPECT_EQ(c.box.x, e.x) << i;
+    EXPECT_EQ(c.box.y, e.y) << i;
+    EXPECT_EQ(c.box.width, e.width) << i;
+    EXPECT_EQ(c.box.height, e.height) << i;
     EXPECT_EQ(c.id, e.id) << i;
   }
 }
@@ -56,7 +56,7 @@ TEST(CustomPageControls, Texts) {
                               u"",
                               u"Cancel",
                               u"Next >"};
-  const auto controls = custom_page_controls(500, 400, 7, 16);
+  const auto controls = custom_page_controls(500, 400, {7, 16});
   for (size_t i = 0; i < controls.size(); ++i)
     EXPECT_EQ(std::u16string(controls[i].text), kTexts[i]) << i;
 }
@@ -71,16 +71,33 @@ TEST(CustomPageControls, ButtonRowFollowsThePageSizeAndFont) {
       {640, 480, 8, 15, 556, 492, 420, 64, 22},
   };
   for (const auto& c : kCases) {
-    const auto controls = custom_page_controls(c.width, c.height, c.cw, c.line);
+    const auto controls = custom_page_controls(c.width, c.height, {c.cw, c.line});
     const ControlSpec& cancel = controls[custom_control::kCancel];
     const ControlSpec& next = controls[custom_control::kNext];
-    EXPECT_EQ(cancel.x, c.cancel_x) << c.cw << "/" << c.line;
-    EXPECT_EQ(next.x, c.next_x) << c.cw << "/" << c.line;
+    EXPECT_EQ(cancel.box.x, c.cancel_x) << c.cw << "/" << c.line;
+    EXPECT_EQ(next.box.x, c.next_x) << c.cw << "/" << c.line;
     for (const ControlSpec* b : {&cancel, &next}) {
-      EXPECT_EQ(b->y, c.y);
-      EXPECT_EQ(b->width, c.button_width);
-      EXPECT_EQ(b->height, c.button_height);
+      EXPECT_EQ(b->box.y, c.y);
+      EXPECT_EQ(b->box.width, c.button_width);
+      EXPECT_EQ(b->box.height, c.button_height);
     }
+  }
+}
+
+TEST(CustomPageSentences, TextsAndPlaces) {
+  const struct {
+    int x, y;
+    const char16_t* text;
+  } kExpected[] = {
+      {20, 10, u"This option creates a customized copy of the Lexor installer."},
+      {20, 30, u"Choose the options you wish to customize below.  Select the NEXT"},
+      {20, 50, u"button when you are ready to create the customized setup program."},
+  };
+  ASSERT_EQ(kCustomPageSentences.size(), std::size(kExpected));
+  for (size_t i = 0; i < std::size(kExpected); ++i) {
+    EXPECT_EQ(kCustomPageSentences[i].x, kExpected[i].x) << i;
+    EXPECT_EQ(kCustomPageSentences[i].y, kExpected[i].y) << i;
+    EXPECT_EQ(kCustomPageSentences[i].text, kExpected[i].text) << i;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/host/host_ui.h"
 #include "platform/win_types.h"
+#include "window/page_layout.h"
 
 namespace tv {
 namespace {

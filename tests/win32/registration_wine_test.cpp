@@ -57,7 +57,6 @@ bool import_with_regedit(const std::wstring& file) {
   return done;
 }
 
-std::u16string u16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
 // Copies a key of the Windows registry, values and sub-keys, into the hive.

@@ -23,7 +23,7 @@ class NotAnAdministrator : public tv::Win32Environment {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The same run log as the shipped entry point writes.
   tv::process_log().begin(tv::local_time(), tv::release::kTitleWithVersion,
-                          reinterpret_cast<const char16_t*>(GetCommandLineW()));
+                          tv::u16(GetCommandLineW()));
   NotAnAdministrator environment;
   const int exit_code = tv::run_installer(instance, environment);
   tv::process_log().end(exit_code);

@@ -1,6 +1,8 @@
-// Layout shared by the pages: the units measured from a page's own font and
-// the button row that every page places its push buttons and check box on.
+// Layout shared by the pages, as plain formulas: the page rectangle, the units
+// measured from a page's own font and the button row that every page places
+// its push buttons and check box on.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 namespace tv {
@@ -37,5 +39,16 @@ constexpr ControlBox row_button(int w, int hp, LayoutUnits units, int slot, int 
   return {w - 8 * slot * units.cw - right_margin, button_row_y(hp, units), button_width(units),
           button_height(units)};
 }
+
+struct PageRect {
+  uint16_t x = 0;
+  uint16_t y = 0;
+  uint16_t width = 500;
+  uint16_t height = 400;
+};
+
+// 500 x 400 centred on the full-screen area. A screen smaller than the page
+// puts the page at 0 on that axis, so the title bar stays reachable.
+PageRect page_rect(int full_screen_width, int full_screen_height);
 
 }  // namespace tv

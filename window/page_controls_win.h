@@ -2,7 +2,8 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/page_layout.h"
+#include "platform/win32/wide_text.h"
+#include "window/page_layout.h"
 
 namespace tv {
 // cw and L of the page's own window DC, measured with no font selected.
@@ -16,7 +17,6 @@ HWND create_control(HWND page, const wchar_t* window_class, const wchar_t* text,
 template <typename Sentences>
 void draw_sentences(HDC dc, const Sentences& sentences) {
   for (const PaintedText& s : sentences)
-    TextOutW(dc, s.x, s.y, reinterpret_cast<const wchar_t*>(s.text.data()),
-             static_cast<int>(s.text.size()));
+    TextOutW(dc, s.x, s.y, wide_units(s.text), static_cast<int>(s.text.size()));
 }
 }  // namespace tv

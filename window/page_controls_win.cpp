@@ -1,6 +1,6 @@
-#include "shell/page_controls_win.h"
+#include "window/page_controls_win.h"
 
-#include "shell/app_win.h"
+#include "window/app_win.h"
 
 namespace tv {
 

@@ -1,5 +1,5 @@
 // Process-wide state of tvsetup.exe, written by start-up before the first
-// window exists and read by the pages and the installation run.
+// window exists and read by the pages, the installation run and the uninstaller.
 #pragma once
 #include <windows.h>
 
@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "payload/archive.h"
-#include "shell/startup.h"
+#include "platform/win32/wide_text.h"
+#include "window/page_layout.h"
 
 namespace tv {
 
@@ -26,18 +27,11 @@ struct App {
 App& app();
 
 // Creates a top-level page (WS_VISIBLE | WS_DLGFRAME | WS_SYSMENU) at the page
-// rectangle, then shows and updates it.
-HWND create_page(const wchar_t* window_class, std::u16string_view title);
+// rectangle, then shows and updates it. create_parameter reaches the page's
+// WM_NCCREATE and WM_CREATE (open_page passes the page's state there).
+HWND create_page(const wchar_t* window_class, std::u16string_view title, void* create_parameter);
 
 // Ends the message loop; the process exits with app().exit_code.
 void quit_program();
-
-// Converts between the logic's UTF-16 strings and the API's wide strings.
-inline const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-inline std::u16string u16(const wchar_t* text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text));
-}
 
 }  // namespace tv

@@ -1,6 +1,6 @@
-#include "shell/page_paint_win.h"
+#include "window/page_paint_win.h"
 
-#include "shell/app_win.h"
+#include "window/app_win.h"
 
 namespace tv {
 
