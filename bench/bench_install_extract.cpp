@@ -90,8 +90,8 @@ class QuietView : public tv::RunView {
                                /*quiet=*/true,
                                /*no_check=*/false};
     tv::InstallProgress progress;
-    const tv::RunOutcome outcome = tv::run_installation(context, progress);
-    if (outcome != tv::RunOutcome::kCompleted) code = 20 + static_cast<int>(outcome);
+    const tv::Outcome outcome = tv::run_installation(context, progress);
+    if (outcome.exit_code != 0) code = 20 + outcome.exit_code;
     else if (!messages.shown.empty() || !registration_messages.shown.empty()) code = 30;
     else if (shortcuts.saved.size() != 1) code = 31;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/registry_access.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
 
@@ -17,11 +18,6 @@ std::string_view block_string(Block block, size_t index) {
   const size_t limit = block.size() - index;
   const void* nul = std::memchr(start, 0, limit);
   return std::string_view(start, nul ? static_cast<const char*>(nul) - start : limit);
-}
-
-void set_text(Registry& registry, RegKey key, std::u16string_view name, const std::u16string& text) {
-  registry.set_value(key, name, reg::kSz, reinterpret_cast<const uint8_t*>(text.c_str()),
-                     static_cast<uint32_t>((text.size() + 1) * sizeof(char16_t)));
 }
 
 bool usable(const std::u16string& text) { return !text.empty() && text[0] != u' '; }
@@ -70,13 +66,13 @@ void apply_block(Block block, Registry& registry, RegKey version_key) {
       registry.delete_value(version_key, u"ServerLock");
     }
     if (usable(server_name)) {
-      set_text(registry, version_key, u"ServerDefault", server_name);
+      set_string(registry, version_key, u"ServerDefault", server_name);
     } else {
       registry.delete_value(version_key, u"ServerDefault");
     }
   }
   if (usable(documentation)) {
-    set_text(registry, version_key, u"DocPath", documentation);
+    set_string(registry, version_key, u"DocPath", documentation);
   } else {
     registry.delete_value(version_key, u"DocPath");
   }

@@ -7,7 +7,9 @@
 #include "custom/custom_page.h"
 #include "custom/pe_certificate.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
 #include "platform/win_types.h"
+#include "product/exit_codes.h"
 
 namespace tv {
 
@@ -37,53 +39,33 @@ bool fits_block(const Customization& choices) {
          no_nul(choices.server) && no_nul(choices.documentation) && choices.lock_mode <= 2;
 }
 
-CopyResult failed(Messages& messages, std::u16string_view text, std::u16string_view title) {
+// A copy that stopped at step, with the Windows error that stopped it (0: none).
+CopyResult stopped(std::u16string_view step, uint32_t error = win_error::kSuccess) {
+  return {{kExitCustomizeFailed, error, step}, {}};
+}
+
+CopyResult failed(Messages& messages, std::u16string_view text, std::u16string_view title,
+                  std::u16string_view step, uint32_t error = win_error::kSuccess) {
   messages.show(text, title, mb::kIconError);
-  return {};
+  return stopped(step, error);
 }
 
 // Refuses paths that the page's 260-character buffers could not hold.
-bool paths_fit(Messages& messages, std::u16string_view image_path,
-               std::u16string_view output_path) {
-  if (image_path.size() > kMaxCustomPath) {
-    failed(messages,
-           u"The install program's path " + std::u16string(image_path) +
-               u" is too long: a customized copy can only be made from a path of at most 259 "
-               u"characters.",
-           kErrorCustomizing);
-    return false;
-  }
-  if (output_path.size() > kMaxCustomPath) {
-    failed(messages,
-           u"The customized output file name " + std::u16string(output_path) +
-               u" would be too long: it must be at most 259 characters. Move the install program "
-               u"to a folder with a shorter path.",
-           kErrorCustomizing);
-    return false;
-  }
-  return true;
-}
-
-// Reads the whole file; false on any failure, including a file that is empty,
-// of 4 GiB or more, or that ends before its reported size.
-bool read_whole(Files& files, FileHandle file, std::unique_ptr<uint8_t[]>* buffer,
-                uint32_t* size, bool* no_memory) {
-  uint64_t size64 = 0;
-  if (files.file_size(file, &size64) != 0 || size64 == 0 || (size64 >> 32) != 0) return false;
-  *size = static_cast<uint32_t>(size64);
-  buffer->reset(new (std::nothrow) uint8_t[*size]);
-  if (!*buffer) {
-    *no_memory = true;
-    return false;
-  }
-  uint32_t total = 0;
-  while (total < *size) {
-    uint32_t done = 0;
-    if (files.read(file, buffer->get() + total, *size - total, &done) != 0 || done == 0)
-      return false;
-    total += done;
-  }
-  return true;
+std::optional<CopyResult> paths_fit(Messages& messages, std::u16string_view image_path,
+                                    std::u16string_view output_path) {
+  if (image_path.size() > kMaxCustomPath)
+    return failed(messages,
+                  u"The install program's path " + std::u16string(image_path) +
+                      u" is too long: a customized copy can only be made from a path of at most "
+                      u"259 characters.",
+                  kErrorCustomizing, u"the image path is too long");
+  if (output_path.size() > kMaxCustomPath)
+    return failed(messages,
+                  u"The customized output file name " + std::u16string(output_path) +
+                      u" would be too long: it must be at most 259 characters. Move the install "
+                      u"program to a folder with a shorter path.",
+                  kErrorCustomizing, u"the output path is too long");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -121,45 +103,49 @@ CopyResult write_customized_copy(Files& files, Messages& messages, std::u16strin
                                  std::span<const uint8_t, kMarkerSize> marker,
                                  const Customization& choices) {
   const std::u16string output_path = customized_copy_path(image_path);
-  if (!paths_fit(messages, image_path, output_path)) return {};
+  if (auto refused = paths_fit(messages, image_path, output_path)) return *refused;
 
   FileHandle input;
   if (const uint32_t error = files.open_for_read(image_path, &input); error != 0)
     return failed(messages,
                   u"Could not open executable file " + std::u16string(image_path) +
                       u" for reading, errno " + decimal(static_cast<int32_t>(error)),
-                  kErrorCustomizing);
+                  kErrorCustomizing, u"the image cannot be opened", error);
   std::unique_ptr<uint8_t[]> image;
   uint32_t size = 0;
-  bool no_memory = false;
-  const bool read = read_whole(files, input, &image, &size, &no_memory);
+  const uint32_t read = read_whole_file(files, input, UINT32_MAX, &image, &size);
   files.close(input);
-  if (no_memory)
-    return failed(messages, u"Could not allocate memory to create copy", u"Customization Error");
-  // An unreadable image, or one without the marker, ends without a message.
-  if (!read) return {};
+  if (read == win_error::kNotEnoughMemory)
+    return failed(messages, u"Could not allocate memory to create copy", u"Customization Error",
+                  u"no memory for the image", read);
+  // An unreadable or empty image, or one without the marker, ends without a message.
+  if (read != win_error::kSuccess) return stopped(u"the image cannot be read", read);
+  if (size == 0) return stopped(u"the image is empty");
   const std::optional<size_t> length = make_customized_copy(std::span(image.get(), size), marker, choices);
-  if (!length) return {};
+  if (!length) return stopped(u"the image holds no customization block");
   size = static_cast<uint32_t>(*length);
 
   FileHandle output;
-  if (files.create_always(output_path, share::kRead, &output) != 0)
+  if (const uint32_t error = files.create_always(output_path, share::kRead, &output))
     return failed(messages,
                   u"Unable to open " + output_path +
                       u" file for writing.  Check that you have permission to write into that "
                       u"location.",
-                  u"Error opening file");
+                  u"Error opening file", u"the copy cannot be created", error);
   uint32_t written = 0;
-  const bool complete = files.write(output, image.get(), size, &written) == 0 && written == size;
+  uint32_t error = files.write(output, image.get(), size, &written);
+  // A short write that reports no error is what a full disk does.
+  if (error == win_error::kSuccess && written != size) error = win_error::kDiskFull;
   files.close(output);
-  if (!complete) {
+  if (error != win_error::kSuccess) {
     files.delete_file(output_path);
-    return failed(messages, u"Unable to write customized file", u"File IO error");
+    return failed(messages, u"Unable to write customized file", u"File IO error",
+                  u"the copy cannot be written", error);
   }
   messages.show(u"Customized output file " + output_path +
                     u" has now been created. Copy this file to the location you need.",
                 u"Completed", mb::kIconInformation);
-  return {true, output_path};
+  return {{}, output_path};
 }
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 #include "custom/block.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/outcome.h"
 
 namespace tv {
 
@@ -47,11 +48,13 @@ std::optional<size_t> make_customized_copy(std::span<uint8_t> image,
                                            std::span<const uint8_t, kMarkerSize> marker,
                                            const Customization& choices);
 
-// How the copy ended: written, or not (a message was shown, or the failure
-// is one that stays silent, such as an image without the marker).
+// How the copy ended: written (exit code 0), or not (kExitCustomizeFailed,
+// after a message or, for an image that cannot be read or has no marker,
+// silently), with the step and the Windows error that stopped it.
 struct CopyResult {
-  bool written = false;
-  std::u16string output_path;
+  Outcome outcome;
+  std::u16string output_path;  // set when written
+  bool written() const { return outcome.exit_code == 0; }
 };
 
 // The whole copy, after Next was accepted: reads the image at image_path,

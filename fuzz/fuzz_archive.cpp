@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/archive.h"
+#include "platform/text.h"
 
 namespace {
 // Stays inside the install directory: no drive, no ':', no leading separator,
@@ -16,7 +17,7 @@ bool safe_name(const std::u16string& name) {
   for (size_t i = 0; i <= name.size(); ++i) {
     if (i < name.size() && name[i] == u':') return false;
     if (i < name.size() && name[i] == 0) return false;
-    if (i == name.size() || name[i] == u'\\' || name[i] == u'/') {
+    if (i == name.size() || tv::is_separator(name[i])) {
       const std::u16string part = name.substr(start, i - start);
       if (part.empty() || part == u"." || part == u"..") return false;
       start = i + 1;

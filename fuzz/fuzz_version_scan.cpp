@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tv::RecordedMessages messages;
   const tv::RegistrationInput input{u"C:\\Program Files\\Tavrine",
                                     u"C:\\Program Files\\Tavrine\\tvmgr.exe", tv::own_block()};
-  const int result = tv::register_release(registry, messages, input);
+  const int result = tv::registration_code(tv::register_release(registry, messages, input));
   const bool newer = highest > kBuildDate;
-  if (result != (newer ? tv::kNewerReleasePresent : tv::kRegistered)) __builtin_trap();
+  if (result != (newer ? 5 : 0)) __builtin_trap();
   if (messages.shown.size() != (newer ? 1u : 0u)) __builtin_trap();
   const bool own_key = registry.key_exists(std::u16string(kVersions) + u"\\20180316");
   if (!newer && !own_key) __builtin_trap();

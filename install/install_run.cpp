@@ -7,6 +7,7 @@
 #include "location/place_rule.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "product/exit_codes.h"
 #include "product/release.h"
 #include "registry/registration.h"
 
@@ -74,65 +75,83 @@ uint32_t size_in_kib(uint64_t bytes) {
   return kib > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kib);
 }
 
-std::u16string registration_outcome(int result) {
-  switch (result) {
-    case kRegistered: return u"registered (0)";
-    case kNewerReleasePresent: return u"a newer release is registered (5)";
-    case kRegistryFailure: return u"registry failure (10)";
-  }
-  return decimal(result);
+// Registration's line in the run log, with the number it has always shown.
+std::u16string registration_note(const Outcome& outcome) {
+  const std::u16string code = u" (" + decimal(registration_code(outcome)) + u")";
+  if (outcome.exit_code == kExitOk) return u"registered" + code;
+  if (outcome.exit_code == kExitNewerInstalled) return u"a newer release is registered" + code;
+  return u"registry failure" + code + u": " + outcome_note(outcome);
+}
+
+Outcome stopped_at(std::u16string_view step, uint32_t error = win_error::kSuccess) {
+  return {kExitInstallFailed, error, step};
 }
 
 class Run {
  public:
   Run(InstallContext& context, InstallProgress& progress) : c_(context), p_(progress) {}
 
-  RunOutcome execute() {
-    if (!accept_directory()) return RunOutcome::kDirectoryRefused;
+  // The run, and the log's last word on where it stopped.
+  Outcome execute() {
+    const Outcome outcome = steps();
+    const bool noted = outcome.step.empty() || outcome.step == install_step::kDirectoryRefused ||
+                       outcome.step == install_step::kUninstallerCopy;
+    if (!noted) note(u"installation stopped: " + outcome_note(outcome));
+    return outcome;
+  }
+
+ private:
+  Outcome steps() {
+    if (!accept_directory()) return stopped_at(install_step::kDirectoryRefused);
     note(u"install directory: " + directory_);
     c_.view.disable_buttons();
     p_.install_state = 1;
     c_.view.repaint();
-    if (!verify()) return fail_with(kCorruptText, kCorruptTitle);
+    if (!verify()) return fail_with(kCorruptText, kCorruptTitle, stopped_at(install_step::kCorrupt));
     note(u"verify: the archive is whole (" + decimal(c_.archive.size) + u" bytes)");
     p_.install_state = 2;
-    if (!create_install_directory()) return fail_with(kNoDirectoryText, kNoDirectoryTitle, mb::kOk);
+    if (const uint32_t e = create_install_directory())
+      return fail_with(kNoDirectoryText, kNoDirectoryTitle,
+                       stopped_at(install_step::kInstallDirectory, e), mb::kOk);
     note(u"directory: " + directory_ + u" is there");
     c_.view.repaint();
     const bool uninstaller_whole = copy_uninstaller();
     if (!c_.no_check && previous_installation(c_.registry)) p_.upgrade = true;
     note(c_.no_check ? u"previous installation: not looked for"
                      : p_.upgrade ? u"previous installation: found" : u"previous installation: none");
-    const int registered = register_this_release();
-    if (registered == kRegistryFailure) return failed();
-    if (registered != kRegistered) return RunOutcome::kNewerInstalled;
-    if (c_.archive.size > kArchiveHeaderSize && !extract()) return RunOutcome::kFailed;
+    const Outcome registered = register_this_release();
+    if (registered.exit_code == kExitInstallFailed) return failed(registered);
+    if (registered.exit_code != kExitOk) return registered;
+    if (c_.archive.size > kArchiveHeaderSize) {
+      const Outcome extracted = extract();
+      if (extracted.exit_code != kExitOk) return extracted;
+    }
     note(u"files written: " + decimal(files_written_));
     if (!c_.quiet) show(kCompleteText, kCompleteTitle, mb::kIconWarning);
     if (!uninstaller_whole) {
       note(u"installation complete without its uninstaller copy: it cannot be removed with its "
            u"uninstall command");
-      return RunOutcome::kUninstallerMissing;
+      return stopped_at(install_step::kUninstallerCopy, uninstaller_error_);
     }
-    return RunOutcome::kCompleted;
+    return {};
   }
 
- private:
   int show(std::u16string_view text, std::u16string_view title, uint32_t style) {
     return c_.messages.show(text, title, style);
   }
 
   void note(std::u16string_view line) { c_.messages.note(line); }
 
-  RunOutcome failed() {
+  // "Installation Errors", which every failure ends with.
+  Outcome failed(const Outcome& outcome) {
     show(kErrorsText, kErrorsTitle, mb::kIconError);
-    return RunOutcome::kFailed;
+    return outcome;
   }
 
-  RunOutcome fail_with(std::u16string_view text, std::u16string_view title,
-                       uint32_t style = mb::kIconError) {
+  Outcome fail_with(std::u16string_view text, std::u16string_view title, const Outcome& outcome,
+                    uint32_t style = mb::kIconError) {
     show(text, title, style);
-    return failed();
+    return failed(outcome);
   }
 
   // Blank and Windows-directory refusals, then every place the uninstaller
@@ -170,13 +189,14 @@ class Run {
 
   // Existing directories are fine; a missing parent is created with its
   // parents. Other failures go on: the writes that follow report them.
-  bool create_install_directory() {
+  // 0, or the error that leaves no install directory.
+  uint32_t create_install_directory() {
     // Only reachable when the field's text was set past its limit: the paths
     // built on it would not fit, so it is refused rather than cut.
-    if (directory_.size() > kMaxInstallDirectory) return false;
+    if (directory_.size() > kMaxInstallDirectory) return win_error::kFilenameExcedRange;
     const uint32_t result = c_.files.create_directory(directory_);
-    if (result != win_error::kPathNotFound) return true;
-    return c_.files.create_directory_tree(directory_) == win_error::kSuccess;
+    if (result != win_error::kPathNotFound) return win_error::kSuccess;
+    return c_.files.create_directory_tree(directory_);
   }
 
   // The running image copied whole as the uninstaller; no outcome stops the
@@ -184,10 +204,12 @@ class Run {
   bool copy_uninstaller() {
     const std::u16string image = c_.environment.module_path();
     FileHandle source;
-    if (image.empty() || image.size() > kMaxRunPath ||
-        c_.files.open_for_read(image, &source) != win_error::kSuccess) {
+    // A path the run cannot use is refused before any call: no Windows error.
+    const bool usable = !image.empty() && image.size() <= kMaxRunPath;
+    const uint32_t opened = usable ? c_.files.open_for_read(image, &source) : win_error::kSuccess;
+    if (!usable || opened != win_error::kSuccess) {
       show(std::u16string(kOpenSourceText) + image, kOpenErrorTitle, mb::kIconError);
-      return uninstaller_missing(u"the running image " + image + u" cannot be opened");
+      return uninstaller_missing(u"the running image " + image + u" cannot be opened", opened);
     }
     const bool whole = copy_from(source);
     c_.files.close(source);
@@ -195,8 +217,12 @@ class Run {
     return whole;
   }
 
-  bool uninstaller_missing(std::u16string_view why) {
-    note(u"uninstaller copy: not written: " + std::u16string(why));
+  // Notes why there is no whole copy, with the error that stopped it (0: none known).
+  bool uninstaller_missing(std::u16string_view why, uint32_t error) {
+    uninstaller_error_ = error;
+    std::u16string line = u"uninstaller copy: not written: " + std::u16string(why);
+    if (error != win_error::kSuccess) line += u", error " + decimal(error);
+    note(line);
     return false;
   }
 
@@ -205,18 +231,19 @@ class Run {
   // created: an image that cannot be read leaves no copy, as before.
   bool copy_from(FileHandle source) {
     uint64_t size = 0;
-    if (c_.files.file_size(source, &size) != 0) return uninstaller_missing(u"its size is unknown");
+    if (const uint32_t e = c_.files.file_size(source, &size))
+      return uninstaller_missing(u"its size is unknown", e);
     if (size == 0 || size > UINT32_MAX)
-      return uninstaller_missing(u"the running image is empty or 4 GiB or larger");
+      return uninstaller_missing(u"the running image is empty or 4 GiB or larger", win_error::kSuccess);
     const uint32_t length = static_cast<uint32_t>(size);
     const uint32_t chunk = length < kCopyChunk ? length : kCopyChunk;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk]);
     if (!buffer) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
-      return uninstaller_missing(u"no memory for the copy");
+      return uninstaller_missing(u"no memory for the copy", win_error::kNotEnoughMemory);
     }
-    if (!read_chunk(source, buffer.get(), chunk))
-      return uninstaller_missing(u"the running image cannot be read");
+    if (const uint32_t e = read_chunk(source, buffer.get(), chunk))
+      return uninstaller_missing(u"the running image cannot be read", e);
     return write_uninstaller(source, buffer.get(), chunk, length);
   }
 
@@ -227,34 +254,36 @@ class Run {
     FileHandle copy;
     if (uint32_t e = c_.files.create_always(path, share::kRead, &copy)) {
       show(std::u16string(kOpenUninstallerText) + path, kOpenErrorTitle, mb::kIconError);
-      return uninstaller_missing(path + u" cannot be created, error " + decimal(e));
+      return uninstaller_missing(path + u" cannot be created", e);
     }
     uint32_t error = 0;
     const CopyEnd end = copy_chunks(source, copy, buffer, chunk, length, &error);
     c_.files.close(copy);
     if (end == CopyEnd::kWriteFailed) {
       show(kUninstallerWriteText, kNotCompleteTitle, mb::kIconInformation);
-      return uninstaller_missing(path + u" cannot be written, error " + decimal(error));
+      return uninstaller_missing(path + u" cannot be written", error);
     }
     if (end == CopyEnd::kReadFailed) {
       // No copy at all, as when the first chunk cannot be read, rather than a cut one.
       c_.files.delete_file(path);
-      return uninstaller_missing(u"the running image cannot be read");
+      return uninstaller_missing(u"the running image cannot be read", error);
     }
     uninstaller_bytes_ = length;
     return true;
   }
 
   // A short read would copy a partly filled buffer: treated as unreadable.
-  bool read_chunk(FileHandle source, uint8_t* buffer, uint32_t count) {
+  // 0, or the read's error (kHandleEof for a short one).
+  uint32_t read_chunk(FileHandle source, uint8_t* buffer, uint32_t count) {
     uint32_t got = 0;
-    return c_.files.read(source, buffer, count, &got) == 0 && got == count;
+    if (const uint32_t e = c_.files.read(source, buffer, count, &got)) return e;
+    return got == count ? win_error::kSuccess : win_error::kHandleEof;
   }
 
   enum class CopyEnd { kCopied, kReadFailed, kWriteFailed };
 
   // Writes the chunk already in buffer, then reads and writes the rest; a
-  // failed write leaves its error in *error.
+  // failed write or read leaves its error in *error.
   CopyEnd copy_chunks(FileHandle source, FileHandle copy, uint8_t* buffer, uint32_t chunk,
                       uint32_t length, uint32_t* error) {
     uint32_t copied = 0;
@@ -270,44 +299,48 @@ class Run {
       copied += count;
       if (copied == length) return CopyEnd::kCopied;
       count = length - copied < chunk ? length - copied : chunk;
-      if (!read_chunk(source, buffer, count)) return CopyEnd::kReadFailed;
+      if ((*error = read_chunk(source, buffer, count)) != win_error::kSuccess)
+        return CopyEnd::kReadFailed;
     }
   }
 
-  int register_this_release() {
+  Outcome register_this_release() {
     p_.target_path = join(directory_, u"tvmgr.exe");
     const RegistrationInput input{directory_, p_.target_path, c_.block,
                                   size_in_kib(payload_bytes(c_.archive) + uninstaller_bytes_)};
-    const int result = register_release(c_.registry, c_.registration_messages, input);
-    note(u"registration: " + registration_outcome(result));
+    const Outcome result = register_release(c_.registry, c_.registration_messages, input);
+    note(u"registration: " + registration_note(result));
     return result;
   }
 
-  // Walks the records; false once a failure has been reported.
-  bool extract() {
-    bool ok = true;
+  // Walks the records; the first failure ends it, reported.
+  Outcome extract() {
+    uint32_t error = win_error::kSuccess;
     const WalkEnd end = walk_archive(c_.archive, [&](const ArchiveRecord& record) {
-      ok = record.kind == ArchiveRecord::Kind::kDirectory ? make_directory(record.name)
-                                                          : write_file(record);
-      return ok;
+      error = record.kind == ArchiveRecord::Kind::kDirectory ? make_directory(record.name)
+                                                             : write_file(record);
+      return error == win_error::kSuccess;
     });
-    if (end == WalkEnd::kCorrupt) {
-      fail_with(kCorruptText, kCorruptTitle);
-      return false;
-    }
-    return end == WalkEnd::kComplete && ok;
+    if (end == WalkEnd::kCorrupt)
+      return fail_with(kCorruptText, kCorruptTitle, stopped_at(install_step::kCorrupt));
+    if (end == WalkEnd::kComplete && error == win_error::kSuccess) return {};
+    return stopped_at(install_step::kPayload, error);
   }
 
-  bool make_directory(std::u16string_view name) {
+  // 0, or the error after its failure was reported.
+  uint32_t make_directory(std::u16string_view name) {
     const std::u16string path = join(directory_, name);
     uint32_t result = win_error::kFilenameExcedRange;
     if (path.size() <= kMaxRunPath) result = c_.files.create_directory(path);
-    if (result == win_error::kSuccess || result == win_error::kAlreadyExists) return true;
-    fail_with(std::u16string(kCreateDirectoryText) + path, kCreateDirectoryTitle);
-    return false;
+    if (result == win_error::kSuccess || result == win_error::kAlreadyExists)
+      return win_error::kSuccess;
+    fail_with(std::u16string(kCreateDirectoryText) + path, kCreateDirectoryTitle,
+              stopped_at(install_step::kPayload, result));
+    return result;
   }
 
-  bool write_file(const ArchiveRecord& record) {
+  // 0, or the error after its failure was reported.
+  uint32_t write_file(const ArchiveRecord& record) {
     p_.target_path = join(directory_, record.name);
     if (p_.file_counter % 13 == 0) c_.view.repaint();
     ++p_.file_counter;
@@ -315,12 +348,12 @@ class Run {
     if (error != win_error::kSuccess) {
       fail_with(u"Unable to create/write file: " + p_.target_path + u"\nError " + decimal(error) +
                     u", Installation aborted.",
-                kFileErrorTitle);
-      return false;
+                kFileErrorTitle, stopped_at(install_step::kPayload, error));
+      return error;
     }
     ++files_written_;
     if (ascii_iends_with(p_.target_path, u"EXE")) make_shortcut();
-    return true;
+    return win_error::kSuccess;
   }
 
   // One write of the whole data straight from the archive; 0 or the error.
@@ -358,12 +391,13 @@ class Run {
   InstallProgress& p_;
   std::u16string directory_;
   uint32_t uninstaller_bytes_ = 0;  // of a copy written whole
+  uint32_t uninstaller_error_ = 0;  // what stopped the copy, when it is not whole
   uint32_t files_written_ = 0;
 };
 
 }  // namespace
 
-RunOutcome run_installation(InstallContext& context, InstallProgress& progress) {
+Outcome run_installation(InstallContext& context, InstallProgress& progress) {
   return Run(context, progress).execute();
 }
 

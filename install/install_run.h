@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/outcome.h"
 #include "platform/places.h"
 #include "platform/registry.h"
 #include "platform/shortcut.h"
@@ -51,18 +52,28 @@ struct InstallContext {
   bool no_check = false;
 };
 
-enum class RunOutcome {
-  kDirectoryRefused,  // the page stays; the user may correct and press Install again
-  kCompleted,         // exit 0
-  kFailed,            // "Installation Errors" shown; exit 1
-  kNewerInstalled,    // registration refused; exit 2
-  kUninstallerMissing,  // completed, but the uninstaller copy was not written whole; exit 1
-};
+// The steps an installation run stops at (Outcome::step), besides
+// registration's own (registration.h). Each but the first two comes with the
+// Windows error of the call that failed, when one did.
+namespace install_step {
+// Exit 1 in quiet mode; in the wizard the page stays for another try.
+constexpr std::u16string_view kDirectoryRefused = u"the install directory is refused";
+constexpr std::u16string_view kCorrupt = u"the archive is corrupt";
+constexpr std::u16string_view kInstallDirectory = u"the install directory cannot be created";
+constexpr std::u16string_view kPayload = u"a payload file or directory cannot be written";
+// The run went to its end, completion message included, but left a product
+// that its uninstall command cannot remove: exit 1.
+constexpr std::u16string_view kUninstallerCopy = u"the uninstaller copy is not written whole";
+}  // namespace install_step
 
-// The whole run, from reading the directory field to the completion message.
-// Every message goes through context.messages, and so does a note of each
-// step reached, for the run log; nothing is rolled back. The progress is left
-// as the run last set it.
-RunOutcome run_installation(InstallContext& context, InstallProgress& progress);
+// The whole run, from reading the directory field to the completion message:
+// exit code 0 when it completed, kExitNewerInstalled when registration found
+// a newer release, kExitInstallFailed otherwise ("Installation Errors" shown,
+// except for a refused directory or a missing uninstaller copy), with the
+// step and its Windows error. Every message goes through context.messages,
+// and so does a note of each step reached, for the run log, ending with the
+// step that stopped the run; nothing is rolled back. The progress is left as
+// the run last set it.
+Outcome run_installation(InstallContext& context, InstallProgress& progress);
 
 }  // namespace tv

@@ -4,13 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/win_types.h"
 
 namespace tv {
 
 namespace {
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+constexpr auto kSeparator = [](char16_t c) { return is_separator(c); };
+
 bool is_drive_letter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 // An absolute path taken apart: its root ("C:" or "\\server\share") and its
@@ -36,13 +38,13 @@ std::vector<std::u16string> split_names(std::u16string_view rest) {
 // "\\server\share": both names present and neither a device namespace ("\\?\",
 // "\\.\"), whose paths escape the rules Windows applies to spellings.
 std::optional<SplitPath> split_share(std::u16string_view path) {
-  const size_t server_end = std::find_if(path.begin() + 2, path.end(), is_separator) - path.begin();
+  const size_t server_end = std::find_if(path.begin() + 2, path.end(), kSeparator) - path.begin();
   if (server_end == 2 || server_end == path.size()) return std::nullopt;
   const std::u16string_view server = path.substr(2, server_end - 2);
   if (server == u"?" || server == u".") return std::nullopt;
   const size_t share_start = server_end + 1;
   const size_t share_end =
-      std::find_if(path.begin() + share_start, path.end(), is_separator) - path.begin();
+      std::find_if(path.begin() + share_start, path.end(), kSeparator) - path.begin();
   if (share_end == share_start) return std::nullopt;
   SplitPath split;
   split.server = server;

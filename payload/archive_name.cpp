@@ -5,8 +5,6 @@
 namespace tv {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // Windows strips trailing dots and spaces from a path component, so a
 // component made only of them can turn into "", "." or "..".
 bool only_dots_and_spaces(std::string_view component) {

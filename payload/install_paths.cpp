@@ -1,10 +1,12 @@
 #include "payload/install_paths.h"
 
+#include "platform/text.h"
+
 namespace tv {
 
 std::u16string install_directory_from_text(std::u16string_view text) {
   std::u16string directory(text);
-  if (!directory.empty() && (directory.back() == u'\\' || directory.back() == u'/')) directory.pop_back();
+  if (!directory.empty() && is_separator(directory.back())) directory.pop_back();
   return directory;
 }
 

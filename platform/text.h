@@ -28,6 +28,11 @@ bool ascii_iends_with(std::u16string_view text, std::u16string_view suffix);
 std::string to_utf8(std::u16string_view text);
 std::u16string from_utf8(std::string_view text);
 
+// True for the two characters Windows takes as path separators, "\" and
+// "/", in UTF-16 paths and 8-bit archive names alike.
+constexpr bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
+
 // Decimal rendering of an unsigned or signed number, as "%u"/"%d" would.
 std::u16string decimal(int64_t value);
 

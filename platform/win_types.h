@@ -15,12 +15,14 @@ constexpr uint32_t kInvalidHandle = 6;
 constexpr uint32_t kNotEnoughMemory = 8;
 constexpr uint32_t kWriteFault = 29;
 constexpr uint32_t kSharingViolation = 32;
+constexpr uint32_t kHandleEof = 38;  // a read that ends before the bytes asked for
 constexpr uint32_t kInvalidParameter = 87;
 constexpr uint32_t kDiskFull = 112;
 constexpr uint32_t kDirNotEmpty = 145;
 constexpr uint32_t kBadPathName = 161;
 constexpr uint32_t kAlreadyExists = 183;
 constexpr uint32_t kFilenameExcedRange = 206;
+constexpr uint32_t kFileTooLarge = 223;
 constexpr uint32_t kMoreData = 234;
 constexpr uint32_t kNoMoreItems = 259;
 }  // namespace win_error

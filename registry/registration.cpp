@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "platform/registry_access.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
+#include "product/exit_codes.h"
 #include "product/release.h"
 #include "registry/carry_over.h"
 #include "registry/version_keys.h"
@@ -21,14 +23,14 @@ constexpr std::u16string_view kNewerVersion =
     u"You cannot install this version unless you manually uninstall the current one.";
 constexpr std::u16string_view kNewerVersionTitle = u"Newer Version";
 
-int cannot_create(Messages& messages) {
-  messages.show(kCannotCreate, kRegistryError, mb::kOk);
-  return kRegistryFailure;
+// A registration that stopped at step on a failed call, exit code 1 for the run.
+Outcome failed_at(std::u16string_view step, uint32_t error) {
+  return {kExitInstallFailed, error, step};
 }
 
-void set_text(Registry& registry, RegKey key, std::u16string_view name, const std::u16string& text) {
-  registry.set_value(key, name, reg::kSz, reinterpret_cast<const uint8_t*>(text.c_str()),
-                     static_cast<uint32_t>((text.size() + 1) * sizeof(char16_t)));
+Outcome cannot_create(Messages& messages, std::u16string_view step, uint32_t error) {
+  messages.show(kCannotCreate, kRegistryError, mb::kOk);
+  return failed_at(step, error);
 }
 
 void set_number(Registry& registry, RegKey key, std::u16string_view name, uint32_t number) {
@@ -37,47 +39,32 @@ void set_number(Registry& registry, RegKey key, std::u16string_view name, uint32
   registry.set_value(key, name, reg::kDword, bytes, sizeof bytes);
 }
 
-using ChainStep = uint32_t (Registry::*)(RegKey, std::u16string_view, uint32_t, RegKey*);
-
-// Opens (or creates) each name under the one before, starting below parent;
-// the last key ends in *out, the ones between are released. False as soon as
-// one fails.
-bool chain(Registry& registry, ChainStep step, RegKey parent,
-           std::initializer_list<std::u16string_view> names, uint32_t access, ScopedKey* out) {
-  for (const auto name : names) {
-    RegKey next = 0;
-    if ((registry.*step)(parent, name, access, &next) != win_error::kSuccess) return false;
-    *out->out() = next;  // releases the key before, which next no longer needs
-    parent = next;
-  }
-  return true;
-}
-
 // Steps 11 to 13: the uninstall entry under Software\Microsoft\...\Uninstall.
-int write_uninstall_entry(Registry& registry, RegKey software, const RegistrationInput& input) {
+Outcome write_uninstall_entry(Registry& registry, RegKey software, const RegistrationInput& input) {
   ScopedKey uninstall(registry);
-  if (!chain(registry, &Registry::open_key, software, {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"},
-                  reg::kKeyRead, &uninstall))
-    return kRegistryFailure;
+  if (const uint32_t e = key_chain(registry, &Registry::open_key, software,
+                                   {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"},
+                                   reg::kKeyRead, &uninstall))
+    return failed_at(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall does not open", e);
   ScopedKey entry(registry);
-  if (registry.create_key(uninstall.get(), u"Lexor", reg::kKeyAllAccess, entry.out()) != 0)
-    return kRegistryFailure;
+  if (const uint32_t e = registry.create_key(uninstall.get(), u"Lexor", reg::kKeyAllAccess, entry.out()))
+    return failed_at(u"the uninstall entry Lexor cannot be created", e);
   const std::u16string& dir = input.install_directory;
-  set_text(registry, entry.get(), u"DisplayName",
+  set_string(registry, entry.get(), u"DisplayName",
            u"Lexor Version " + std::u16string(release::kVersionLabel));
-  set_text(registry, entry.get(), u"DisplayIcon", input.client_program_path);
+  set_string(registry, entry.get(), u"DisplayIcon", input.client_program_path);
   // Quoted: unquoted, Windows would try "C:\Program.exe" first for a path
   // with a blank.
-  set_text(registry, entry.get(), u"UninstallString", u"\"" + dir + u"\\tvsetup.exe\" /uninstall");
-  set_text(registry, entry.get(), u"InstallLocation", dir);
-  set_text(registry, entry.get(), u"DisplayVersion", std::u16string(release::kDisplayVersion));
-  set_text(registry, entry.get(), u"Publisher", std::u16string(release::kPublisher));
+  set_string(registry, entry.get(), u"UninstallString", u"\"" + dir + u"\\tvsetup.exe\" /uninstall");
+  set_string(registry, entry.get(), u"InstallLocation", dir);
+  set_string(registry, entry.get(), u"DisplayVersion", std::u16string(release::kDisplayVersion));
+  set_string(registry, entry.get(), u"Publisher", std::u16string(release::kPublisher));
   set_number(registry, entry.get(), u"EstimatedSize", input.estimated_size_kib);
   set_number(registry, entry.get(), u"NoModify", 1);
   set_number(registry, entry.get(), u"NoRepair", 1);
-  set_text(registry, entry.get(), u"QuietUninstallString",
+  set_string(registry, entry.get(), u"QuietUninstallString",
            quoted_uninstaller_command(dir, u"/uninstall /q"));
-  return kRegistered;
+  return {};
 }
 
 // Step 7: carries the settings of the previous version key into this
@@ -107,33 +94,39 @@ std::u16string quoted_uninstaller_command(std::u16string_view install_directory,
   return command;
 }
 
-int register_release(Registry& registry, Messages& messages, const RegistrationInput& input) {
+int registration_code(const Outcome& outcome) {
+  if (outcome.exit_code == kExitOk) return 0;
+  return outcome.exit_code == kExitNewerInstalled ? 5 : 10;
+}
+
+Outcome register_release(Registry& registry, Messages& messages, const RegistrationInput& input) {
   ScopedKey software(registry);
-  if (registry.open_key(kHklm, u"Software", reg::kKeyAllAccess, software.out()) != 0)
-    return kRegistryFailure;
+  if (const uint32_t e = registry.open_key(kHklm, u"Software", reg::kKeyAllAccess, software.out()))
+    return failed_at(u"Software does not open", e);
   ScopedKey family(registry);  // Software\Tavrine\Corvelle\2.0
-  if (!chain(registry, &Registry::create_key, software.get(), {u"Tavrine", u"Corvelle", u"2.0"},
-             reg::kKeyAllAccess, &family))
-    return cannot_create(messages);
+  if (const uint32_t e = key_chain(registry, &Registry::create_key, software.get(),
+                                   {u"Tavrine", u"Corvelle", u"2.0"}, reg::kKeyAllAccess, &family))
+    return cannot_create(messages, u"Software\\Tavrine\\Corvelle\\2.0 cannot be created", e);
   uint32_t count = 0;
-  if (registry.subkey_count(family.get(), &count) != 0) {
+  if (const uint32_t e = registry.subkey_count(family.get(), &count)) {
     messages.show(kCannotCount, kSystemError, mb::kOk);
-    return kRegistryFailure;
+    return failed_at(u"the release keys cannot be counted", e);
   }
   const uint32_t previous = highest_release(registry, family.get(), count);
   if (previous > release::kBuildDateNumber) {
     messages.show(kNewerVersion, kNewerVersionTitle, mb::kIconError);
-    return kNewerReleasePresent;
+    return {kExitNewerInstalled, 0, kNewerReleaseStep};
   }
   ScopedKey version(registry);
   std::optional<uint32_t> created;
   if (previous != 0) created = carry_from(registry, family.get(), previous, &version);
   if (!created)
     created = registry.create_key(family.get(), release::kBuildDate, reg::kKeyAllAccess, version.out());
-  if (*created != win_error::kSuccess) return cannot_create(messages);
+  if (*created != win_error::kSuccess)
+    return cannot_create(messages, u"the version key 20180316 cannot be created", *created);
   ScopedKey servers(registry);
-  if (registry.create_key(family.get(), u"Servers", reg::kKeyAllAccess, servers.out()) != 0)
-    return cannot_create(messages);
+  if (const uint32_t e = registry.create_key(family.get(), u"Servers", reg::kKeyAllAccess, servers.out()))
+    return cannot_create(messages, u"the Servers key cannot be created", e);
   apply_block(input.block, registry, version.get());
   return write_uninstall_entry(registry, software.get(), input);
 }
@@ -142,13 +135,14 @@ bool previous_installation(Registry& registry) {
   ScopedKey software(registry);
   if (registry.open_key(kHklm, u"Software", reg::kKeyRead, software.out()) != 0) return false;
   ScopedKey uninstall(registry);
-  if (!chain(registry, &Registry::open_key, software.get(),
-             {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"}, reg::kKeyRead, &uninstall))
+  if (key_chain(registry, &Registry::open_key, software.get(),
+                {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"}, reg::kKeyRead,
+                &uninstall) != win_error::kSuccess)
     return false;
   ScopedKey key(registry);
   if (registry.open_key(uninstall.get(), u"Lexor", reg::kKeyRead, key.out()) == 0) return true;
-  return chain(registry, &Registry::open_key, software.get(), {u"Tavrine", u"Corvelle"},
-               reg::kKeyRead, &key);
+  return key_chain(registry, &Registry::open_key, software.get(), {u"Tavrine", u"Corvelle"},
+                   reg::kKeyRead, &key) == win_error::kSuccess;
 }
 
 }  // namespace tv

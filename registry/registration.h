@@ -8,13 +8,13 @@
 
 #include "custom/block.h"
 #include "platform/messages.h"
+#include "platform/outcome.h"
 #include "platform/registry.h"
 
 namespace tv {
 
-constexpr int kRegistered = 0;
-constexpr int kNewerReleasePresent = 5;
-constexpr int kRegistryFailure = 10;
+// The step a registration stops at when a newer release is registered.
+constexpr std::u16string_view kNewerReleaseStep = u"a newer release is registered";
 
 struct RegistrationInput {
   std::u16string install_directory;    // without its trailing separator
@@ -28,13 +28,20 @@ struct RegistrationInput {
 std::u16string quoted_uninstaller_command(std::u16string_view install_directory,
                                           std::u16string_view options);
 
-// Registers the release; returns kRegistered, kNewerReleasePresent (after the
-// "Newer Version" message) or kRegistryFailure (after its message, if any).
+// The number registration's outcome has always had in the run log: 0
+// registered, 5 a newer release is registered, 10 a registry failure.
+int registration_code(const Outcome& outcome);
+
+// Registers the release. The outcome's exit code is 0 when registered,
+// kExitNewerInstalled after the "Newer Version" message (step
+// kNewerReleaseStep), or kExitInstallFailed after its message, if any, with
+// the key that failed and its Windows error. A value that cannot be set stops
+// nothing.
 // Message boxes have no owner. The uninstall entry holds DisplayName,
 // DisplayIcon, UninstallString and InstallLocation, in this order, then
 // DisplayVersion, Publisher, EstimatedSize, NoModify, NoRepair and
 // QuietUninstallString for deployment tools and the installed-programs list.
-int register_release(Registry& registry, Messages& messages, const RegistrationInput& input);
+Outcome register_release(Registry& registry, Messages& messages, const RegistrationInput& input);
 
 // True when HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall opens and
 // either its Lexor entry or HKLM\Software\Tavrine\Corvelle opens (KEY_READ).

@@ -60,20 +60,9 @@ LocationAction location_command(unsigned notification, unsigned id) {
   }
 }
 
-RunEnd run_end(RunOutcome outcome, bool quiet) {
-  switch (outcome) {
-    case RunOutcome::kDirectoryRefused:
-      return quiet ? RunEnd{true, kExitInstallFailed} : RunEnd{false, kExitOk};
-    case RunOutcome::kCompleted:
-      return {true, kExitOk};
-    case RunOutcome::kFailed:
-      return {true, kExitInstallFailed};
-    case RunOutcome::kNewerInstalled:
-      return {true, kExitNewerInstalled};
-    case RunOutcome::kUninstallerMissing:
-      return {true, kExitInstallFailed};
-  }
-  return {true, kExitInstallFailed};
+RunEnd run_end(const Outcome& outcome, bool quiet) {
+  if (outcome.step == install_step::kDirectoryRefused && !quiet) return {false, kExitOk};
+  return {true, outcome.exit_code};
 }
 
 }  // namespace tv

@@ -56,8 +56,9 @@ struct RunEnd {
   int exit_code = 0;  // the process exit code when it quits
 };
 
-// A refused directory leaves the page for another try, except in quiet mode
-// where nobody could correct it: the program then ends as failed.
-RunEnd run_end(RunOutcome outcome, bool quiet);
+// The run's exit code ends the program, except for a refused directory in the
+// wizard, which leaves the page for another try (in quiet mode nobody could
+// correct it: the program then ends as failed).
+RunEnd run_end(const Outcome& outcome, bool quiet);
 
 }  // namespace tv

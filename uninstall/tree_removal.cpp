@@ -46,15 +46,15 @@ bool tree_directory_fits(std::u16string_view directory) {
   return directory.size() + 2 + 1 <= kTreePathUnits;
 }
 
-bool remove_tree(Files& files, std::u16string_view directory) {
+uint32_t remove_tree(Files& files, std::u16string_view directory) {
   // The path bound also bounds the depth: each level adds at least two units.
-  if (!tree_directory_fits(directory)) return false;
+  if (!tree_directory_fits(directory)) return win_error::kFilenameExcedRange;
   std::vector<DirEntry> entries;
-  if (files.list_directory(directory, &entries) != win_error::kSuccess) return false;
+  if (const uint32_t error = files.list_directory(directory, &entries)) return error;
   for (const DirEntry& entry : entries)
     if (!unsafe_name(entry.name)) remove_entry(files, directory, entry);
   files.remove_directory(directory);
-  return true;
+  return win_error::kSuccess;
 }
 
 }  // namespace tv

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "location/place_rule.h"
+#include "platform/registry_access.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
 #include "product/exit_codes.h"
@@ -26,30 +27,20 @@ constexpr std::u16string_view kRefusalTitle = u"Uninstall";
 
 // Absence means nothing to uninstall; any other failure (a refusal, for one)
 // leaves a registered product behind.
-int end_for_open_failure(Messages& log, std::u16string_view what, uint32_t error) {
+Outcome end_for_open_failure(Messages& log, std::u16string_view what, uint32_t error) {
   const bool absent = error == win_error::kFileNotFound || error == win_error::kPathNotFound;
   log.note(std::u16string(what) +
            (absent ? u": absent, nothing to uninstall" : u": error " + decimal(error)));
-  return absent ? kExitOk : kExitUninstallIncomplete;
+  if (absent) return {};
+  return {kExitUninstallIncomplete, error, what};
 }
 
-// Notes a step that ends the uninstall with the product still registered.
-int stopped(Messages& log, std::u16string_view why) {
-  log.note(u"uninstall stopped: " + std::u16string(why));
-  return kExitUninstallIncomplete;
-}
-
-// Opens names[i] under the key before it, starting at parent. Stops at the
-// first failure and returns its error.
-template <size_t N>
-uint32_t open_chain(Registry& registry, RegKey parent,
-                    const std::array<std::u16string_view, N>& names,
-                    const std::array<uint32_t, N>& access, const std::array<ScopedKey*, N>& keys) {
-  for (size_t i = 0; i < N; ++i) {
-    if (uint32_t e = registry.open_key(parent, names[i], access[i], keys[i]->out())) return e;
-    parent = keys[i]->get();
-  }
-  return win_error::kSuccess;
+// Notes the step that ends the uninstall with the product still registered,
+// with the Windows error that stopped it when there is one.
+Outcome stopped(Messages& log, std::u16string_view step, uint32_t error = win_error::kSuccess) {
+  const Outcome outcome{kExitUninstallIncomplete, error, step};
+  log.note(u"uninstall stopped: " + outcome_note(outcome));
+  return outcome;
 }
 
 struct Location {
@@ -93,53 +84,54 @@ void delete_shortcut(Files& files, std::u16string_view desktop) {
 }
 
 // Steps from the shortcut on, once the installed files are gone.
-int remove_shortcut_and_keys(UninstallContext& context, RegKey software, RegKey uninstall_key,
+Outcome remove_shortcut_and_keys(UninstallContext& context, RegKey software, RegKey uninstall_key,
                              ScopedKey& entry) {
   Registry& registry = context.registry;
   Messages& log = context.messages;
   delete_shortcut(context.files, context.all_users_desktop);
   log.note(u"shortcut: removed where it could be");
 
-  ScopedKey tavrine(registry), corvelle(registry), versions(registry);
-  if (uint32_t e = open_chain<3>(registry, software, {u"Tavrine", u"Corvelle", u"2.0"},
-                                 {reg::kKeyRead, reg::kKeyRead, reg::kKeyReadDelete},
-                                 {&tavrine, &corvelle, &versions}))
-    return stopped(log, u"Software\\Tavrine\\Corvelle\\2.0 does not open, error " + decimal(e));
+  constexpr std::u16string_view kFamilyMissing = u"Software\\Tavrine\\Corvelle\\2.0 does not open";
+  ScopedKey corvelle(registry), versions(registry);
+  if (uint32_t e = key_chain(registry, &Registry::open_key, software, {u"Tavrine", u"Corvelle"},
+                             reg::kKeyRead, &corvelle))
+    return stopped(log, kFamilyMissing, e);
+  if (uint32_t e = registry.open_key(corvelle.get(), u"2.0", reg::kKeyReadDelete, versions.out()))
+    return stopped(log, kFamilyMissing, e);
   if (uint32_t e = registry.delete_key(versions.get(), release::kBuildDate))
-    return stopped(log, u"the version key " + std::u16string(release::kBuildDate) +
-                            u" cannot be deleted, error " + decimal(e));
+    return stopped(log, u"the version key 20180316 cannot be deleted", e);
   log.note(u"keys removed: version key " + std::u16string(release::kBuildDate));
   entry.reset();
   if (uint32_t e = registry.delete_key(uninstall_key, u"Lexor"))
-    return stopped(log, u"the uninstall entry cannot be deleted, error " + decimal(e));
+    return stopped(log, u"the uninstall entry cannot be deleted", e);
   log.note(u"keys removed: uninstall entry Lexor");
   if (context.silent)
     log.note(u"silent uninstall: completion message not shown");
   else
     context.messages.show(kCompletionText, kCompletionTitle, mb::kIconWarning);
-  return kExitOk;
+  return {};
 }
 
 }  // namespace
 
-int uninstall(UninstallContext& context) {
+Outcome uninstall(UninstallContext& context) {
   Registry& registry = context.registry;
-  ScopedKey software(registry), microsoft(registry), windows(registry), current(registry),
-      uninstall_key(registry), entry(registry);
-  if (uint32_t e = open_chain<6>(
-          registry, kHklm,
-          {u"Software", u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall", u"Lexor"},
-          {reg::kKeyRead, reg::kKeyRead, reg::kKeyRead, reg::kKeyRead, reg::kKeyRead,
-           reg::kKeyReadDelete},
-          {&software, &microsoft, &windows, &current, &uninstall_key, &entry}))
-    return end_for_open_failure(context.messages, u"uninstall entry", e);
+  ScopedKey software(registry), uninstall_key(registry), entry(registry);
+  uint32_t e = registry.open_key(kHklm, u"Software", reg::kKeyRead, software.out());
+  if (e == win_error::kSuccess)
+    e = key_chain(registry, &Registry::open_key, software.get(),
+                  {u"Microsoft", u"Windows", u"CurrentVersion", u"Uninstall"}, reg::kKeyRead,
+                  &uninstall_key);
+  if (e == win_error::kSuccess)
+    e = registry.open_key(uninstall_key.get(), u"Lexor", reg::kKeyReadDelete, entry.out());
+  if (e != win_error::kSuccess) return end_for_open_failure(context.messages, u"uninstall entry", e);
 
   const Location location = read_install_location(registry, entry.get());
   if (location.error != win_error::kSuccess)
     return end_for_open_failure(context.messages, u"InstallLocation", location.error);
   if (location.text.empty()) {
     context.messages.note(u"InstallLocation: empty, nothing to uninstall");
-    return kExitOk;
+    return {};
   }
   context.messages.note(u"install directory: " + location.text);
 
@@ -150,8 +142,8 @@ int uninstall(UninstallContext& context) {
     show_refusal(context.messages, location.text);
     return stopped(context.messages, u"not a Lexor installation folder, nothing removed");
   }
-  if (!remove_tree(context.files, place.resolved))
-    return stopped(context.messages, u"the install directory cannot be listed");
+  if (const uint32_t e = remove_tree(context.files, place.resolved))
+    return stopped(context.messages, u"the install directory cannot be listed", e);
   context.messages.note(u"files removed: the install directory's tree, where it could be");
   return remove_shortcut_and_keys(context, software.get(), uninstall_key.get(), entry);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/outcome.h"
 #include "platform/places.h"
 #include "platform/registry.h"
 
@@ -20,7 +21,7 @@ struct UninstallContext {
   bool silent = false;
 };
 
-// Runs the uninstall and returns the process exit code:
+// Runs the uninstall; the outcome's exit code is the process's:
 // 0 (kExitOk) when it completed with its message, when nothing is registered
 //   (the uninstall keys or the Lexor entry are absent) or when the entry names
 //   no install directory (InstallLocation absent or empty);
@@ -28,8 +29,9 @@ struct UninstallContext {
 //   registered: a key refused, an InstallLocation too long for its buffer, a
 //   directory that the location rule refuses (after an error message naming
 //   it), an install directory that cannot be listed, Tavrine/Corvelle/2.0 missing, or the
-//   version key or the entry that cannot be deleted.
+//   version key or the entry that cannot be deleted; the outcome then names
+//   that step and the Windows error that stopped it, if any.
 // Each step reached is noted in the run log through context.messages.
-int uninstall(UninstallContext& context);
+Outcome uninstall(UninstallContext& context);
 
 }  // namespace tv

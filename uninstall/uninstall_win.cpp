@@ -14,7 +14,7 @@ int run_uninstall(bool silent) {
   Win32Messages messages(nullptr);
   Win32Places places;
   UninstallContext context{registry, files, messages, places, app().all_users_desktop, silent};
-  return uninstall(context);
+  return uninstall(context).exit_code;
 }
 
 }  // namespace tv

@@ -15,7 +15,6 @@ namespace tv {
 
 namespace {
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool parent_exists(const std::string& path) {
   const size_t slash = path.find_last_of('/');

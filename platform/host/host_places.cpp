@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/text.h"
+#include "platform/upcase_table.h"
 #include "platform/win_types.h"
 
 namespace tv {
@@ -72,20 +73,6 @@ std::string HostPlaces::matched_path(std::u16string_view path) {
     start = end + 1;
   }
   return current;
-}
-
-char16_t windows_upper(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
-  if (c == 0xFF) return 0x178;
-  const bool odd = (c & 1) != 0;
-  if ((c >= 0x101 && c <= 0x137 && odd) || (c >= 0x14B && c <= 0x177 && odd) ||
-      (c >= 0x13A && c <= 0x148 && !odd) || (c >= 0x17A && c <= 0x17E && !odd))
-    return static_cast<char16_t>(c - 1);
-  if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  return c;
 }
 
 bool HostPlaces::same_name(std::u16string_view a, std::u16string_view b) {

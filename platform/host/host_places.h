@@ -34,8 +34,4 @@ class HostPlaces : public Places {
   const HostFiles& files_;
 };
 
-// One UTF-16 unit in upper case as Windows' ordinal comparison sees it:
-// ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic; others unchanged.
-char16_t windows_upper(char16_t c);
-
 }  // namespace tv

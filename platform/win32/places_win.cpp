@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/text.h"
 #include "platform/win32/win32_platform.h"
 
 namespace tv {
@@ -87,7 +88,7 @@ std::u16string variable(const wchar_t* name) {
 
 // Everything up to the last separator: the Users folder from a profile.
 std::u16string parent_of(std::u16string path) {
-  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  while (!path.empty() && is_separator(path.back())) path.pop_back();
   const size_t cut = path.find_last_of(u"\\/");
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }

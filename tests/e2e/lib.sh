@@ -297,6 +297,20 @@ tv_assert_file_eq() {
   diff -u "$1" "$2" >&2 || tv_fail "$2 differs from $1"
 }
 
+# Path checks in the manner of git's test_path_is_missing and friends: each
+# fails the scenario with its message and the path it looked at.
+tv_path_is_missing() {
+  [ ! -e "$1" ] || tv_fail "${2:-a path that should be missing exists}: $1"
+}
+
+tv_path_exists() {
+  [ -e "$1" ] || tv_fail "${2:-a path that should exist is missing}: $1"
+}
+
+tv_path_is_file() {
+  [ -f "$1" ] || tv_fail "${2:-not a file}: $1"
+}
+
 # --- running a group -------------------------------------------------------------
 
 # Runs one scenario function in a subshell with a timeout; prints PASS or FAIL.

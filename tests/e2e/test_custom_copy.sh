@@ -26,7 +26,7 @@ mode_byte() {
 expect_same_as_tvpack() {
   local page_copy
   page_copy=$(tv_c 'C:\tv\tvsetup-custom.exe')
-  [ -f "$page_copy" ] || tv_fail "the page wrote no copy"
+  tv_path_is_file "$page_copy" "the page wrote no copy"
   "$TV_TVPACK" customize "$TV_SETUP" -o "$TV_SCENARIO_DIR/tvpack.exe" "$@" >/dev/null
   cmp "$TV_SCENARIO_DIR/tvpack.exe" "$page_copy" || tv_fail "the page's copy differs from tvpack's ($*)"
   cmp -s "$TV_SETUP" "$(tv_c 'C:\tv\tvsetup.exe')" || tv_fail "the installer itself changed"

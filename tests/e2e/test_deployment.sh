@@ -23,7 +23,7 @@ log_file() {
 log_text() {
   local log
   log=$(log_file)
-  [ -f "$log" ] || tv_fail "no log at $log"
+  tv_path_is_file "$log" "no log at $log"
   cp "$log" "$TV_SCENARIO_DIR/Lexor Setup.log"
   tr -d '\r' <"$log"
 }
@@ -65,8 +65,8 @@ EOF
   if tv_reg_query 'HKLM\Software\Tavrine\Corvelle\2.0\20180316' >/dev/null; then
     tv_fail "the version key stays"
   fi
-  [ ! -e "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the client stays"
-  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut stays"
+  tv_path_is_missing "$(tv_c "$DIR\\TVMGR.exe")" "the client stays"
+  tv_path_is_missing "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "the shortcut stays"
   local log
   log=$(log_text)
   expect_log_line 'keys removed: uninstall entry Lexor' "$log"
@@ -154,9 +154,9 @@ scenario_a_log_that_cannot_be_written_changes_nothing() {
   install_quietly
   if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
   tv_stop_wine
-  [ -f "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the client was not installed"
+  tv_path_is_file "$(tv_c "$DIR\\TVMGR.exe")" "the client was not installed"
   [ -d "$log" ] && [ -z "$(ls -A "$log")" ] || tv_fail "something was written in place of the log"
-  [ ! -e "$(dirname "$log")/Lexor Setup.old.log" ] || tv_fail "the folder was moved aside"
+  tv_path_is_missing "$(dirname "$log")/Lexor Setup.old.log" "the folder was moved aside"
 }
 
 # A directory named tvsetup.exe in the install folder: the copy cannot be
@@ -170,7 +170,7 @@ expect-box "Error opening file" "Unable to open the uninstall program for writin
 expect-exit 1 60
 EOF
   tv_stop_wine
-  [ -f "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the run did not go on to the payload"
+  tv_path_is_file "$(tv_c "$DIR\\TVMGR.exe")" "the run did not go on to the payload"
   tv_reg_query "$UNINSTALL_KEY" >/dev/null || tv_fail "the release was not registered"
   local log
   log=$(log_text)

@@ -74,7 +74,7 @@ scenario_has_one_block_not_customized() {
 # entry point: the shipped image carries none of it and asks Windows.
 scenario_shipped_image_has_no_test_switch() {
   local marker='TV TEST BUILD: NOT AN ADMINISTRATOR'
-  [ -f "$TV_SETUP_NOT_ADMIN" ] || tv_fail "missing $TV_SETUP_NOT_ADMIN: build first"
+  tv_path_is_file "$TV_SETUP_NOT_ADMIN" "missing $TV_SETUP_NOT_ADMIN: build first"
   # The marker must be findable at all, or its absence below would prove nothing.
   grep -qaF "$marker" "$TV_SETUP_NOT_ADMIN" || tv_fail "the test build carries no marker"
   if grep -qaF "$marker" "$TV_SETUP"; then tv_fail "the shipped image carries the test switch"; fi

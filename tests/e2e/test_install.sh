@@ -43,7 +43,7 @@ expect_registered() {
 expect_shortcut() {
   local link info
   link=$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')
-  [ -f "$link" ] || tv_fail "no desktop shortcut"
+  tv_path_is_file "$link" "no desktop shortcut"
   info=$(lnkinfo "$link" | tr -d '\r')
   printf '%s\n' "$info" >"$TV_SCENARIO_DIR/lnkinfo.txt"
   lnk_field() { printf '%s\n' "$info" | sed -n "s/^[[:space:]]*$1[[:space:]]*: //p" | head -n1; }
@@ -144,8 +144,8 @@ expect-exit 2
 EOF
   tv_stop_wine
   cmp "$TV_SETUP" "$(tv_c "$DIR\\tvsetup.exe")" || tv_fail "no uninstaller copy"
-  [ ! -e "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the payload was written"
-  [ ! -e "$(tv_c "$DIR\\manual")" ] || tv_fail "the payload was written"
+  tv_path_is_missing "$(tv_c "$DIR\\TVMGR.exe")" "the payload was written"
+  tv_path_is_missing "$(tv_c "$DIR\\manual")" "the payload was written"
   if tv_reg_query "$UNINSTALL_KEY" >/dev/null; then tv_fail "registered over a newer release"; fi
 }
 
@@ -160,7 +160,7 @@ expect-box "Installation Errors" "$ERRORS_TEXT" 1
 expect-exit 1
 EOF
   tv_stop_wine
-  [ ! -e "$(tv_c "$DIR")" ] || tv_fail "the install directory was created"
+  tv_path_is_missing "$(tv_c "$DIR")" "the install directory was created"
   if tv_reg_query 'HKLM\Software\Tavrine' >/dev/null; then tv_fail "something was registered"; fi
 }
 
@@ -175,8 +175,8 @@ expect-box "Installation Errors" "$ERRORS_TEXT" 1
 expect-exit 1
 EOF
   tv_stop_wine
-  [ -f "$(tv_c "$DIR\\manual\\readme.txt")" ] || tv_fail "the records before it were not kept"
-  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "a shortcut was made"
+  tv_path_is_file "$(tv_c "$DIR\\manual\\readme.txt")" "the records before it were not kept"
+  tv_path_is_missing "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "a shortcut was made"
 }
 
 tv_main "$@"

@@ -80,7 +80,7 @@ EOF
   tv_assert_eq ". .cache .cache/views .cache/views/session tvsetup.exe" \
     "$(cd "$dir" && find . | LC_ALL=C sort | sed 's|^\./||' | tr '\n' ' ' | sed 's/ $//')" \
     "what stays of the install directory"
-  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut stays"
+  tv_path_is_missing "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "the shortcut stays"
   if tv_reg_query "$ENTRY_KEY" >/dev/null; then tv_fail "the uninstall entry stays"; fi
   if tv_reg_query "$VERSIONS_KEY\\20180316" >/dev/null; then tv_fail "the version key stays"; fi
   tv_reg_query "$VERSIONS_KEY\\20170101" >/dev/null || tv_fail "the earlier release went"

@@ -89,9 +89,9 @@ expect-box "Installation Complete" "The Lexor system has been installed, click o
 expect-exit 0
 EOF
   } | tv_drive
-  [ -f "$(tv_c 'C:\Apps\Lexor~2\TVMGR.exe')" ] || tv_fail "Lexor~2 was not installed"
-  [ ! -e "$(tv_c 'C:\windows\Lexor')" ] || tv_fail "a refused place was created"
-  [ ! -e "$(tv_c 'C:\Apps\Lexor')" ] || tv_fail "a refused place was created"
+  tv_path_is_file "$(tv_c 'C:\Apps\Lexor~2\TVMGR.exe')" "Lexor~2 was not installed"
+  tv_path_is_missing "$(tv_c 'C:\windows\Lexor')" "a refused place was created"
+  tv_path_is_missing "$(tv_c 'C:\Apps\Lexor')" "a refused place was created"
   tv_assert_eq 'C:\Apps\Lexor~2' "$(tv_reg_value "$ENTRY_KEY" InstallLocation)" InstallLocation
 }
 
@@ -149,7 +149,7 @@ start '$command'
 expect-box "Uninstall Complete" "$UNINSTALLED_TEXT" 1
 expect-exit 0
 EOF
-      [ ! -e "$(tv_c "$place")/TVMGR.exe" ] || tv_fail "$place was not emptied"
+      tv_path_is_missing "$(tv_c "$place")/TVMGR.exe" "$place was not emptied"
     else
       [[ $title == *'title="Invalid Path"'* ]] || tv_fail "$place was accepted: $title"
       tv_regedit "$TV_ROOT/tests/fixtures/uninstall/installed.reg"
@@ -181,8 +181,8 @@ C:\\Apps\\Linked|refused
 C:\\Documents and Settings\\$user\\Desktop|refused
 C:\\DOCUMENTS AND SETTINGS\\$user\\DESKTOP\\|refused
 EOF
-  [ -f "$(tv_c "C:\\users\\$user\\Desktop")/letter.txt" ] || tv_fail "the desktop was emptied"
-  [ -f "$(tv_c 'C:\windows')/victim.txt" ] || tv_fail "the Windows directory was emptied"
+  tv_path_is_file "$(tv_c "C:\\users\\$user\\Desktop")/letter.txt" "the desktop was emptied"
+  tv_path_is_file "$(tv_c 'C:\windows')/victim.txt" "the Windows directory was emptied"
 }
 
 tv_main "$@"

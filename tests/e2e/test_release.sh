@@ -15,7 +15,7 @@ VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
 expect_same_as_tvpack() {
   local page_copy
   page_copy=$(tv_c 'C:\tv\tvsetup-custom.exe')
-  [ -f "$page_copy" ] || tv_fail "the page wrote no copy"
+  tv_path_is_file "$page_copy" "the page wrote no copy"
   "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" -o "$TV_SCENARIO_DIR/tvpack.exe" "$@" >/dev/null
   cmp "$TV_SCENARIO_DIR/tvpack.exe" "$page_copy" || tv_fail "the page's copy differs from tvpack's ($*)"
 }

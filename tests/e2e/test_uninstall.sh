@@ -76,8 +76,8 @@ EOF
   tv_assert_eq ". .cache .cache/deep .cache/deep/entry .cache/session tvsetup.exe" \
     "$(cd "$dir" && find . | LC_ALL=C sort | sed 's|^\./||' | tr '\n' ' ' | sed 's/ $//')" \
     "what stays of the install directory"
-  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut stays"
-  [ -e "$(tv_c 'C:\users\All Users\Desktop\Other.lnk')" ] || tv_fail "another shortcut went"
+  tv_path_is_missing "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "the shortcut stays"
+  tv_path_exists "$(tv_c 'C:\users\All Users\Desktop\Other.lnk')" "another shortcut went"
   expect_no_key "$ENTRY_KEY"
   expect_no_key "$VERSIONS_KEY\\20180316"
   expect_key "$VERSIONS_KEY\\20170101"
@@ -108,7 +108,7 @@ start 'C:\tv\tvsetup.exe /uninstall'
 expect-exit 3
 EOF
   if grep -E '^(WINDOW|BOX) ' "$TV_DRIVE_OUT"; then tv_fail "the uninstall showed something"; fi
-  [ -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut went"
+  tv_path_exists "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "the shortcut went"
   tv_assert_eq "$before" "$(registry_state after)" "the registry"
 }
 
@@ -217,8 +217,8 @@ start 'C:\tv\tvsetup.exe /uninstall'
 expect-exit 3
 EOF
   if grep -E '^(WINDOW|BOX) ' "$TV_DRIVE_OUT"; then tv_fail "the uninstall showed something"; fi
-  [ ! -e "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" ] || tv_fail "the installed files stay"
-  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut stays"
+  tv_path_is_missing "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" "the installed files stay"
+  tv_path_is_missing "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "the shortcut stays"
   expect_key "$VERSIONS_KEY\\20180316\\Profiles"
   expect_key "$ENTRY_KEY"
 }
@@ -242,9 +242,9 @@ start 'C:\tv\tvsetup.exe /uninstall'
 expect-box "Uninstall Complete" "$COMPLETION_TEXT" 1
 expect-exit 0
 EOF
-  [ -e "$dir/TVMGR.exe" ] || tv_fail "the running client was deleted"
-  [ ! -e "$dir/client.log" ] || tv_fail "a file beside the client stays"
-  [ ! -e "$dir/doc" ] || tv_fail "the documentation stays"
+  tv_path_exists "$dir/TVMGR.exe" "the running client was deleted"
+  tv_path_is_missing "$dir/client.log" "a file beside the client stays"
+  tv_path_is_missing "$dir/doc" "the documentation stays"
   expect_no_key "$ENTRY_KEY"
   expect_no_key "$VERSIONS_KEY\\20180316"
   wineserver -k 2>/dev/null || true

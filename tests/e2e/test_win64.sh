@@ -82,8 +82,8 @@ expect-exit 0
 EOF
   if reg64 "$VIEW32\\$ENTRY" >/dev/null; then tv_fail "the uninstall entry stays"; fi
   if reg64 "$VIEW32\\$VERSIONS\\20180316" >/dev/null; then tv_fail "the version key stays"; fi
-  [ ! -e "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the client stays"
-  [ ! -e "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "the shortcut stays"
+  tv_path_is_missing "$(tv_c "$DIR\\TVMGR.exe")" "the client stays"
+  tv_path_is_missing "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "the shortcut stays"
 }
 
 # The wizard refuses both program-files folders and the 32-bit system
@@ -117,8 +117,8 @@ click LocationBox 3
 expect-box \"Installation Complete\" \"$COMPLETE_TEXT\" 1
 expect-exit 0"
   tv_drive <<<"$script"
-  [ -f "$(tv_c "$DIR\\TVMGR.exe")" ] || tv_fail "the client is not in the 64-bit Program Files"
-  [ ! -e "$(tv_c 'C:\Program Files (x86)\Tavrine')" ] || tv_fail "files went to Program Files (x86)"
+  tv_path_is_file "$(tv_c "$DIR\\TVMGR.exe")" "the client is not in the 64-bit Program Files"
+  tv_path_is_missing "$(tv_c 'C:\Program Files (x86)\Tavrine')" "files went to Program Files (x86)"
   expect_keys_in_the_32_bit_view
   tv_assert_eq 'old-server' "$(value64 "$VIEW32\\$VERSIONS\\20180316" ServerDefault)" "carried server"
   listed_programs | grep -q 'Lexor Version 2018 03 16 B' ||

@@ -84,8 +84,8 @@ screenshot status
 click "#32770" 1
 expect-exit 0
 EOF
-  [ -f "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" ] || tv_fail "the client was not installed"
-  [ -f "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" ] || tv_fail "no shortcut"
+  tv_path_is_file "$(tv_c 'C:\Program Files\Tavrine\TVMGR.exe')" "the client was not installed"
+  tv_path_is_file "$(tv_c 'C:\users\All Users\Desktop\Lexor Client.lnk')" "no shortcut"
 }
 
 scenario_cancel_and_close_end_with_zero() {
@@ -101,7 +101,7 @@ $(tv_script_location_page)
 click LocationBox 2
 expect-exit 0
 EOF
-  [ ! -e "$(tv_c 'C:\Program Files\Tavrine')" ] || tv_fail "something was installed"
+  tv_path_is_missing "$(tv_c 'C:\Program Files\Tavrine')" "something was installed"
 }
 
 scenario_directory_text_past_the_field_limit_is_refused() {
@@ -118,8 +118,8 @@ expect-buttons 1
 expect-box "Installation Errors" "$ERRORS_TEXT" 1
 expect-exit 1
 EOF
-  [ ! -e "$(tv_c "$long")" ] || tv_fail "the directory was created"
-  [ ! -e "$(tv_c "${long%d}")" ] || tv_fail "a cut directory was created"
+  tv_path_is_missing "$(tv_c "$long")" "the directory was created"
+  tv_path_is_missing "$(tv_c "${long%d}")" "a cut directory was created"
 }
 
 # Typing stops at the field's limit of 100 characters: the 101st and later

@@ -127,7 +127,7 @@ class CustomCopy : public ::testing::Test {
 TEST_F(CustomCopy, WritesThePatchedImageBesideTheInstallerAndSaysSo) {
   put(u"C:\\dl\\tvsetup.exe", sample_image());
   const CopyResult result = run(u"C:\\dl\\tvsetup.exe", {"srv01", "\\\\host\\docs", 2});
-  EXPECT_TRUE(result.written);
+  EXPECT_TRUE(result.written());
   EXPECT_EQ(result.output_path, u"C:\\dl\\tvsetup-custom.exe");
 
   std::vector<uint8_t> expected = sample_image();
@@ -146,7 +146,7 @@ TEST_F(CustomCopy, WritesThePatchedImageBesideTheInstallerAndSaysSo) {
 TEST_F(CustomCopy, ReplacesAnExistingCopyWithoutAsking) {
   put(u"C:\\dl\\TVSETUP.EXE", sample_image());
   put(u"C:\\dl\\TVSETUP-custom.exe", std::vector<uint8_t>(9000, 'x'));
-  EXPECT_TRUE(run(u"C:\\dl\\TVSETUP.EXE", {"", "docs", 0}).written);
+  EXPECT_TRUE(run(u"C:\\dl\\TVSETUP.EXE", {"", "docs", 0}).written());
   const auto copy = get(u"C:\\dl\\TVSETUP-custom.exe");
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->size(), sample_image().size());
@@ -157,7 +157,7 @@ TEST_F(CustomCopy, ReplacesAnExistingCopyWithoutAsking) {
 TEST_F(CustomCopy, ImageWithoutExeGetsTheSuffixAppended) {
   put(u"C:\\dl\\setup", sample_image());
   const CopyResult result = run(u"C:\\dl\\setup", {"srv01", "", 0});
-  EXPECT_TRUE(result.written);
+  EXPECT_TRUE(result.written());
   EXPECT_TRUE(get(u"C:\\dl\\setup-custom.exe"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(CustomCopy, SilentFailuresWriteNothing) {
   };
   for (const auto& c : kCases) {
     put(u"C:\\dl\\tvsetup.exe", c.image);
-    EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written) << c.name;
+    EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written()) << c.name;
     EXPECT_FALSE(get(u"C:\\dl\\tvsetup-custom.exe")) << c.name;
     EXPECT_TRUE(messages_.shown.empty()) << c.name;
     EXPECT_EQ(files_->open_handles(), 0u) << c.name;
@@ -190,7 +190,7 @@ TEST_F(CustomCopy, SilentFailuresWriteNothing) {
 TEST_F(CustomCopy, ImageOf4GiBOrMoreIsRefusedSilently) {
   put(u"C:\\dl\\tvsetup.exe", {});
   fs::resize_file(files_->host_path(u"C:\\dl\\tvsetup.exe"), uint64_t{1} << 32);  // sparse
-  EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written);
+  EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written());
   EXPECT_FALSE(get(u"C:\\dl\\tvsetup-custom.exe"));
   EXPECT_TRUE(messages_.shown.empty());
 }
@@ -214,7 +214,7 @@ TEST_F(CustomCopy, ReadFailuresAndShortReadsAreSilent) {
   for (const auto& c : kCases) {
     put(u"C:\\dl\\tvsetup.exe", sample_image());
     files_->fault = c.fault;
-    EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written) << c.name;
+    EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written()) << c.name;
     EXPECT_FALSE(get(u"C:\\dl\\tvsetup-custom.exe")) << c.name;
     EXPECT_TRUE(messages_.shown.empty()) << c.name;
     EXPECT_EQ(files_->open_handles(), 0u) << c.name;
@@ -222,7 +222,7 @@ TEST_F(CustomCopy, ReadFailuresAndShortReadsAreSilent) {
 }
 
 TEST_F(CustomCopy, OpenFailureNamesTheImageAndTheError) {
-  EXPECT_FALSE(run(u"C:\\Program.exe", {"srv01", "", 0}).written);
+  EXPECT_FALSE(run(u"C:\\Program.exe", {"srv01", "", 0}).written());
   EXPECT_EQ(messages_.shown,
             (std::vector<RecordedMessage>{
                 {u"Could not open executable file C:\\Program.exe for reading, errno 2",
@@ -233,7 +233,7 @@ TEST_F(CustomCopy, OpenFailureNamesTheImageAndTheError) {
 TEST_F(CustomCopy, CreateFailureNamesTheOutput) {
   put(u"C:\\dl\\tvsetup.exe", sample_image());
   files_->fault = [](FileOp op, auto) { return op == FileOp::kCreate ? 5u : 0u; };
-  EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written);
+  EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written());
   EXPECT_EQ(messages_.shown,
             (std::vector<RecordedMessage>{
                 {u"Unable to open C:\\dl\\tvsetup-custom.exe file for writing.  Check that you "
@@ -257,7 +257,7 @@ TEST_F(CustomCopy, FailedOrShortWriteLeavesNoCopy) {
     messages_.shown.clear();
     files_->fault = c.fault;
     files_->write_limit = c.write_limit;
-    EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written) << c.name;
+    EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written()) << c.name;
     EXPECT_EQ(messages_.shown,
               (std::vector<RecordedMessage>{
                   {u"Unable to write customized file", u"File IO error", mb::kIconError}}))
@@ -298,7 +298,7 @@ TEST_F(CustomCopy, PathsOver259CharactersAreRefusedBeforeAnythingIsTouched) {
     put(image, sample_image());
     messages_.shown.clear();
     const CopyResult result = run(image, {"srv01", "", 0});
-    EXPECT_EQ(result.written, c.refusal_start == nullptr) << c.image_length;
+    EXPECT_EQ(result.written(), c.refusal_start == nullptr) << c.image_length;
     EXPECT_EQ(get(copy).has_value(), c.refusal_start == nullptr) << c.image_length;
     ASSERT_EQ(messages_.shown.size(), 1u);
     const RecordedMessage& shown = messages_.shown[0];

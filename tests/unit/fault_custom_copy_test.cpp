@@ -92,19 +92,25 @@ std::string customized_image() {
 struct Expected {
   std::vector<RecordedMessage> shown;
   bool written = false;
+  // The cause the outcome carries: the error injected and the step it stopped.
+  uint32_t windows_error = 0;
+  std::u16string_view step;
 };
 
 Expected expect(const FileCall& call, uint32_t code) {
   switch (call.op) {
     case FileOp::kOpenForRead:
-      return {{cannot_open(code)}};
+      return {{cannot_open(code)}, false, code, u"the image cannot be opened"};
     case FileOp::kSize:
     case FileOp::kRead:
-      return {};  // an unreadable image ends without a message
+      // An unreadable image ends without a message.
+      return {{}, false, code, u"the image cannot be read"};
     case FileOp::kCreate:
-      return {{kCannotCreate}};
+      return {{kCannotCreate}, false, code, u"the copy cannot be created"};
     case FileOp::kWrite:
-      return {{kCannotWrite}};
+      // A short write without an error is what a full disk does.
+      return {{kCannotWrite}, false, code == 0 ? win_error::kDiskFull : code,
+              u"the copy cannot be written"};
     default:
       ADD_FAILURE() << "the copy made an unexpected call: " << op_name(call.op);
       return {};
@@ -115,7 +121,10 @@ void check(Copy& c, const Expected& e, const CopyResult& result,
            const std::map<std::string, std::string>& before) {
   EXPECT_EQ(c.messages.shown, e.shown);
   // The page ends the program with 0 when the copy was written, else with 4.
-  EXPECT_EQ(result.written, e.written);
+  EXPECT_EQ(result.written(), e.written);
+  EXPECT_EQ(result.outcome.exit_code, e.written ? 0 : 4);
+  EXPECT_EQ(result.outcome.windows_error, e.windows_error);
+  EXPECT_EQ(result.outcome.step, e.step);
   if (e.written) {
     EXPECT_EQ(c.output(), customized_image());
   } else {
@@ -132,7 +141,7 @@ TEST(CustomCopyFaultSweep, EveryFileCall) {
     Copy c;
     const auto before = listing(c.root_);
     clean.attach(c.files);
-    check(c, {{kCompleted}, true}, c.run(), before);
+    check(c, {{kCompleted}, true, 0, u""}, c.run(), before);
   }
   struct Kind {
     FileOp op;
@@ -175,7 +184,8 @@ TEST(CustomCopyFaultSweep, AnOutputThatCannotBeRemovedAfterAFailedWriteStays) {
     return op == FileOp::kDeleteFile ? win_error::kAccessDenied : 0;
   };
   const CopyResult result = c.run();
-  EXPECT_FALSE(result.written);
+  EXPECT_FALSE(result.written());
+  EXPECT_EQ(result.outcome.windows_error, win_error::kDiskFull);  // the write's, not the removal's
   EXPECT_EQ(c.messages.shown, std::vector<RecordedMessage>{kCannotWrite});
   ASSERT_TRUE(c.output());
   EXPECT_EQ(c.output()->size(), image_bytes().size() / 2);

@@ -6,6 +6,7 @@
 // changes outside the install directory and the shortcut, and no leaked handle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -126,6 +127,10 @@ enum class Uninstaller { kWhole, kAbsent, kCut };
 // What one failure point must give.
 struct Expected {
   RunOutcome outcome = RunOutcome::kCompleted;
+  // The cause the outcome carries: the Windows error of the step that
+  // stopped the run or left it without its uninstaller, and that step.
+  uint32_t windows_error = 0;
+  std::u16string_view step;
   std::vector<RecordedMessage> shown;         // the page's boxes, completion excluded
   std::vector<RecordedMessage> registration;  // registration's own boxes
   Uninstaller uninstaller = Uninstaller::kWhole;
@@ -139,8 +144,10 @@ struct Expected {
   bool upgrade = true;
   bool shortcut_file = true;  // the shortcut's file is whole, when the run completed
 
-  void fail(std::vector<RecordedMessage> messages) {
+  void fail(std::u16string_view failed_step, uint32_t error, std::vector<RecordedMessage> messages) {
     outcome = RunOutcome::kFailed;
+    step = failed_step;
+    windows_error = error;
     for (auto& m : messages) shown.push_back(std::move(m));
     shown.push_back(kErrors);
   }
@@ -158,18 +165,27 @@ Expected expect_file_fault(const FileCall& call, uint32_t code, bool short_write
   Expected e;
   const std::optional<size_t> record = record_at(call.path);
   const uint32_t reported = short_write ? win_error::kDiskFull : code;
+  const auto without_uninstaller = [&](Uninstaller copy, std::vector<RecordedMessage> shown) {
+    // The run completes, but a product without its uninstaller is no success.
+    e.outcome = RunOutcome::kUninstallerMissing;
+    e.uninstaller = copy;
+    e.shown = std::move(shown);
+    e.step = install_step::kUninstallerCopy;
+    e.windows_error = reported;
+  };
   switch (call.op) {
     case FileOp::kCreateDirectory:
       if (record) {
         e.failed_record = record;
-        e.fail({directory_error(call.path)});
+        e.fail(install_step::kPayload, code, {directory_error(call.path)});
       } else if (code != win_error::kPathNotFound) {
         // Not a missing parent: the run goes on and the writes into the
-        // missing directory report it.
+        // missing directory report it, with the error they meet.
         e.install_directory = false;
         e.uninstaller = Uninstaller::kAbsent;
         e.failed_record = 0;
-        e.fail({kCannotCreateUninstaller, directory_error(in_dir(kPayload[0].name))});
+        e.fail(install_step::kPayload, win_error::kPathNotFound,
+               {kCannotCreateUninstaller, directory_error(in_dir(kPayload[0].name))});
       }  // a missing parent: the directory is made with its parents and all goes well
       break;
     case FileOp::kCreateDirectoryTree:
@@ -177,33 +193,28 @@ Expected expect_file_fault(const FileCall& call, uint32_t code, bool short_write
       e.uninstaller = Uninstaller::kAbsent;
       e.registered = e.entry = e.upgrade = false;  // the run stops before the probe
       e.failed_record = 0;
-      e.fail({kNoInstallDirectory});
+      e.fail(install_step::kInstallDirectory, code, {kNoInstallDirectory});
       break;
     case FileOp::kOpenForRead:
-      e.outcome = RunOutcome::kUninstallerMissing;
-      e.uninstaller = Uninstaller::kAbsent;
-      e.shown = {kCannotOpenImage};
+      without_uninstaller(Uninstaller::kAbsent, {kCannotOpenImage});
       break;
     case FileOp::kSize:
     case FileOp::kRead:
-      e.outcome = RunOutcome::kUninstallerMissing;
-      e.uninstaller = Uninstaller::kAbsent;
+      without_uninstaller(Uninstaller::kAbsent, {});
       break;
     case FileOp::kCreate:
     case FileOp::kWrite:
       if (call.path == in_dir(u"tvsetup.exe")) {
         const bool created = call.op == FileOp::kWrite;
-        // The run completes, but a product without its uninstaller is no success.
-        e.outcome = RunOutcome::kUninstallerMissing;
-        e.uninstaller = created ? Uninstaller::kCut : Uninstaller::kAbsent;
-        e.shown = {created ? kUninstallerNotWritten : kCannotCreateUninstaller};
+        without_uninstaller(created ? Uninstaller::kCut : Uninstaller::kAbsent,
+                            {created ? kUninstallerNotWritten : kCannotCreateUninstaller});
       } else if (is_link(call.path)) {
         e.shortcut_file = false;  // the shortcut is never reported
       } else {
         e.failed_record = record;
         e.record_cut = call.op == FileOp::kWrite;
         e.shortcut_file = false;
-        e.fail({file_error(call.path, static_cast<int>(reported))});
+        e.fail(install_step::kPayload, reported, {file_error(call.path, static_cast<int>(reported))});
       }
       break;
     default:
@@ -224,6 +235,18 @@ void drop_carried(Values& values, std::u16string_view name) {
     }
 }
 
+// The key registration names when the call on call.name stops it.
+std::u16string_view registration_step(const RegCall& call) {
+  if (call.op == RegOp::kSubkeyCount) return u"the release keys cannot be counted";
+  if (call.op == RegOp::kOpen)
+    return call.name == u"Software" ? u"Software does not open"
+                                    : u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall does not open";
+  if (call.name == u"Lexor") return u"the uninstall entry Lexor cannot be created";
+  if (call.name == u"20180316") return u"the version key 20180316 cannot be created";
+  if (call.name == u"Servers") return u"the Servers key cannot be created";
+  return u"Software\\Tavrine\\Corvelle\\2.0 cannot be created";
+}
+
 Expected expect_registry_fault(const RegCall& call, bool in_probe, int nth) {
   Expected e;
   const auto stop = [&](bool version_key, std::vector<RecordedMessage> registration) {
@@ -232,7 +255,7 @@ Expected expect_registry_fault(const RegCall& call, bool in_probe, int nth) {
     e.registration = std::move(registration);
     e.shortcut_file = false;
     e.failed_record = 0;  // nothing of the payload is written
-    e.fail({});
+    e.fail(registration_step(call), win_error::kAccessDenied, {});
   };
   if (in_probe) {
     // The probe only answers: a key it cannot open makes it answer false,
@@ -305,7 +328,7 @@ class Sweep : public InstallRunTest {
     EXPECT_TRUE(registry.load_reg_text(kPreviousRelease));
   }
 
-  RunOutcome run_with_block() {
+  Outcome run_with_block() {
     const auto block = customized_block();
     InstallContext context{files,       registry,
                            messages,    unowned_messages,
@@ -326,11 +349,28 @@ class Sweep : public InstallRunTest {
     return out;
   }
 
-  void check(const Expected& e, RunOutcome outcome,
+  void check(const Expected& e, const Outcome& result,
              const std::map<std::string, std::string>& before) {
+    const RunOutcome outcome = kind_of(result);
     EXPECT_EQ(outcome, e.outcome);
-    EXPECT_EQ(run_end(outcome, quiet).exit_code,
+    EXPECT_EQ(run_end(result, quiet).exit_code,
               e.outcome == RunOutcome::kCompleted ? kExitOk : kExitInstallFailed);
+    // The cause: the error injected at the failure point (or the one the run
+    // met after it), and the step it stopped.
+    EXPECT_EQ(result.windows_error, e.windows_error);
+    EXPECT_EQ(result.step, e.step);
+    // The log's last line names them; a run that completed ends on its files
+    // or, without its uninstaller, on saying so.
+    ASSERT_FALSE(messages.notes.empty());
+    if (e.outcome == RunOutcome::kFailed) {
+      EXPECT_EQ(messages.notes.back(), u"installation stopped: " + std::u16string(e.step) +
+                                           u", error " + decimal(e.windows_error));
+    } else if (e.outcome == RunOutcome::kUninstallerMissing) {
+      const std::u16string cause = u", error " + decimal(e.windows_error);
+      EXPECT_TRUE(std::any_of(messages.notes.begin(), messages.notes.end(), [&](const auto& note) {
+        return note.starts_with(u"uninstaller copy: not written: ") && note.ends_with(cause);
+      }));
+    }
     // Without its uninstaller the run still goes to its end, completion included.
     const bool completed =
         e.outcome == RunOutcome::kCompleted || e.outcome == RunOutcome::kUninstallerMissing;
@@ -415,7 +455,7 @@ CleanRun clean_run(bool quiet) {
   clean.calls.attach(sweep.files);
   clean.calls.attach(sweep.registry);
   const auto before = listing(sweep.root_);
-  const RunOutcome outcome = sweep.run_with_block();
+  const Outcome outcome = sweep.run_with_block();
   sweep.check(Expected{}, outcome, before);
   // Registration starts with the open of Software just before its first create.
   const auto& reg = clean.calls.reg_calls;
@@ -461,7 +501,7 @@ TEST_P(InstallFaultSweep, EveryFileCall) {
         CallRecorder recorder;
         recorder.attach(sweep.files, fault);
         const auto before = listing(sweep.root_);
-        const RunOutcome outcome = sweep.run_with_block();
+        const Outcome outcome = sweep.run_with_block();
         SCOPED_TRACE(describe(fault, recorder.failed_file));
         ASSERT_TRUE(recorder.failed_file) << "the failure point was never reached";
         sweep.check(expect_file_fault(*recorder.failed_file, kind.code, kind.short_write),
@@ -488,7 +528,7 @@ TEST_P(InstallFaultSweep, EveryRegistryCall) {
         CallRecorder recorder;
         recorder.attach(sweep.registry, fault);
         const auto before = listing(sweep.root_);
-        const RunOutcome outcome = sweep.run_with_block();
+        const Outcome outcome = sweep.run_with_block();
         SCOPED_TRACE(describe(fault, recorder.failed_reg));
         ASSERT_TRUE(recorder.failed_reg);
         sweep.check(expect_registry_fault(*recorder.failed_reg,

@@ -58,7 +58,7 @@ class Installed : public InstallRunTest {
     messages.shown.clear();
   }
 
-  int uninstall_now() {
+  Outcome uninstall_now() {
     UninstallContext context{registry, files, uninstall_messages, places, kDesktop};
     return uninstall(context);
   }
@@ -69,6 +69,10 @@ class Installed : public InstallRunTest {
 // What one failure point must leave.
 struct Expected {
   int exit_code = kExitOk;
+  // The cause the outcome carries when the uninstall stops: the error
+  // injected at the failure point and the step it stopped.
+  uint32_t windows_error = 0;
+  std::u16string_view step;
   bool completed = true;            // the completion message was shown
   bool tree_touched = true;         // the removal ran at all
   std::set<std::string> kept;       // entries under the install directory that stay
@@ -91,14 +95,16 @@ std::set<std::string> kept_with(const std::map<std::string, std::string>& before
   return kept;
 }
 
-Expected expect_file_fault(const FileCall& call, const std::map<std::string, std::string>& before) {
+Expected expect_file_fault(const FileCall& call, uint32_t code,
+                           const std::map<std::string, std::string>& before) {
   Expected e;
   const std::string path = relative(call.path);
   switch (call.op) {
     case FileOp::kList:
       if (path == kDir) {
         // The install directory cannot be listed: nothing is touched.
-        e = Expected{kExitUninstallIncomplete, false, false, {}, true, true, true};
+        e = Expected{kExitUninstallIncomplete, code, u"the install directory cannot be listed",
+                     false, false, {}, true, true, true};
       } else if (under(path, kDir)) {
         e.kept = kept_with(before, path);  // its listing failed: it stays whole
       }  // the parent, listed only to see whether the directory is a link
@@ -116,29 +122,43 @@ Expected expect_file_fault(const FileCall& call, const std::map<std::string, std
   return e;
 }
 
-Expected expect_registry_fault(const RegCall& call) {
-  const auto stays = [](bool files_gone, bool version_key) {
-    return Expected{kExitUninstallIncomplete, false, files_gone, {}, !files_gone, version_key, true};
+Expected expect_registry_fault(const RegCall& call, uint32_t code) {
+  const auto stays = [&](std::u16string_view step, bool files_gone, bool version_key) {
+    return Expected{kExitUninstallIncomplete, code, step, false, files_gone, {},
+                    !files_gone, version_key, true};
   };
   switch (call.op) {
     case RegOp::kOpen:
       // Up to the entry nothing is removed; after the files, the keys stay.
       if (call.name == u"Tavrine" || call.name == u"Corvelle" || call.name == u"2.0")
-        return stays(true, true);
-      return stays(false, true);
+        return stays(u"Software\\Tavrine\\Corvelle\\2.0 does not open", true, true);
+      return stays(u"uninstall entry", false, true);
     case RegOp::kQuery:
-      return stays(false, true);
+      return stays(u"InstallLocation", false, true);
     case RegOp::kDeleteKey:
-      return stays(true, call.name == u"20180316");
+      return call.name == u"20180316"
+                 ? stays(u"the version key 20180316 cannot be deleted", true, true)
+                 : stays(u"the uninstall entry cannot be deleted", true, false);
     default:
       ADD_FAILURE() << "the uninstall made an unexpected call: " << op_name(call.op);
       return {};
   }
 }
 
-void check(Installed& t, const Expected& e, int exit_code,
+void check(Installed& t, const Expected& e, const Outcome& outcome,
            const std::map<std::string, std::string>& before) {
-  EXPECT_EQ(exit_code, e.exit_code);
+  EXPECT_EQ(outcome.exit_code, e.exit_code);
+  EXPECT_EQ(outcome.windows_error, e.windows_error);
+  EXPECT_EQ(outcome.step, e.step);
+  // The log's last line names the step and its error.
+  ASSERT_FALSE(t.uninstall_messages.notes.empty());
+  const std::u16string& last = t.uninstall_messages.notes.back();
+  if (e.windows_error != 0) {
+    EXPECT_TRUE(last.ends_with(std::u16string(e.step) + u": error " + decimal(e.windows_error)) ||
+                last == u"uninstall stopped: " + std::u16string(e.step) + u", error " +
+                            decimal(e.windows_error))
+        << to_utf8(last);
+  }
   EXPECT_EQ(t.uninstall_messages.shown,
             e.completed ? std::vector<RecordedMessage>{kUninstalled} : std::vector<RecordedMessage>{});
   const auto after = listing(t.root_);
@@ -192,10 +212,10 @@ TEST(UninstallFaultSweep, EveryFileCall) {
         CallRecorder recorder;
         const FileFault fault{kind.op, n, kind.code};
         recorder.attach(t.files, fault);
-        const int exit_code = t.uninstall_now();
+        const Outcome outcome = t.uninstall_now();
         SCOPED_TRACE(describe(fault, recorder.failed_file));
         ASSERT_TRUE(recorder.failed_file);
-        check(t, expect_file_fault(*recorder.failed_file, before), exit_code, before);
+        check(t, expect_file_fault(*recorder.failed_file, kind.code, before), outcome, before);
       });
   RecordProperty("failure_points", points);
 }
@@ -218,10 +238,10 @@ TEST(UninstallFaultSweep, EveryRegistryCall) {
         CallRecorder recorder;
         const RegFault fault{op, n, win_error::kAccessDenied};
         recorder.attach(t.registry, fault);
-        const int exit_code = t.uninstall_now();
+        const Outcome outcome = t.uninstall_now();
         SCOPED_TRACE(describe(fault, recorder.failed_reg));
         ASSERT_TRUE(recorder.failed_reg);
-        check(t, expect_registry_fault(*recorder.failed_reg), exit_code, before);
+        check(t, expect_registry_fault(*recorder.failed_reg, fault.code), outcome, before);
       });
   RecordProperty("failure_points", points);
 }

@@ -92,7 +92,7 @@ class HostileUninstall : public ::testing::Test {
     HostPlaces places(*files_);
     UninstallContext context{registry, *files_, messages, places,
                              u"C:\\users\\All Users\\Desktop"};
-    return uninstall(context);
+    return uninstall(context).exit_code;
   }
   bool exists(std::u16string_view path) const { return fs::exists(files_->host_path(path)); }
 
@@ -175,7 +175,7 @@ struct Versions {
   int run() {
     const RegistrationInput input{u"C:\\Program Files\\Tavrine",
                                   u"C:\\Program Files\\Tavrine\\tvmgr.exe", own_block()};
-    return register_release(registry, messages, input);
+    return register_release(registry, messages, input).exit_code;
   }
   void version_key(std::u16string_view name) {
     make_key(registry, std::u16string(kVersions) + u"\\" + std::u16string(name));
@@ -192,23 +192,23 @@ TEST(HostileVersions, NamesAtAndPastTheScanBuffer) {
     std::u16string name;
     int result;
   } kCases[] = {
-      {u"20190101" + std::u16string(40, u'x'), kNewerReleasePresent},
-      {u"20190101" + std::u16string(41, u'x'), kRegistered},
-      {std::u16string(48, u'9'), kNewerReleasePresent},  // clamped to 2147483647
-      {std::u16string(49, u'9'), kRegistered},
-      {std::u16string(200, u'9'), kRegistered},
-      {u"2019" + std::u16string(196, u'0'), kRegistered},
-      {std::u16string(47, u' ') + u"9", kRegistered},     // 9 is no release above ours
-      {std::u16string(46, u' ') + u"-1", kNewerReleasePresent},
-      {std::u16string(47, u' ') + u"-1", kRegistered},    // 49 characters
+      {u"20190101" + std::u16string(40, u'x'), kExitNewerInstalled},
+      {u"20190101" + std::u16string(41, u'x'), kExitOk},
+      {std::u16string(48, u'9'), kExitNewerInstalled},  // clamped to 2147483647
+      {std::u16string(49, u'9'), kExitOk},
+      {std::u16string(200, u'9'), kExitOk},
+      {u"2019" + std::u16string(196, u'0'), kExitOk},
+      {std::u16string(47, u' ') + u"9", kExitOk},     // 9 is no release above ours
+      {std::u16string(46, u' ') + u"-1", kExitNewerInstalled},
+      {std::u16string(47, u' ') + u"-1", kExitOk},    // 49 characters
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(to_utf8(c.name.substr(0, 12)) + "... of " + std::to_string(c.name.size()));
     Versions fresh;
     fresh.version_key(c.name);
     EXPECT_EQ(fresh.run(), c.result);
-    EXPECT_EQ(fresh.registry.key_exists(kOwnKey), c.result == kRegistered);
-    EXPECT_EQ(fresh.messages.shown.size(), c.result == kNewerReleasePresent ? 1u : 0u);
+    EXPECT_EQ(fresh.registry.key_exists(kOwnKey), c.result == kExitOk);
+    EXPECT_EQ(fresh.messages.shown.size(), c.result == kExitNewerInstalled ? 1u : 0u);
     EXPECT_EQ(fresh.registry.open_handles(), 0u);
   }
 }
@@ -224,7 +224,7 @@ TEST(HostileVersions, ThousandsOfSubKeys) {
             {7, 0, 0, 0});
     if (newer_last) fresh.version_key(u"20180317");
     const int result = fresh.run();
-    EXPECT_EQ(result, newer_last ? kNewerReleasePresent : kRegistered);
+    EXPECT_EQ(result, newer_last ? kExitNewerInstalled : kExitOk);
     if (!newer_last) {
       const auto carried = fresh.registry.value(kOwnKey, u"DefLang");
       ASSERT_TRUE(carried);
@@ -264,7 +264,7 @@ TEST(HostileVersions, CarriedValuesOfEveryTypeAndSize) {
         for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>('A' + i % 26);
         Versions fresh;
         set_raw(fresh.registry, std::u16string(kVersions) + u"\\20170101", field.read_as, type, data);
-        ASSERT_EQ(fresh.run(), kRegistered);
+        ASSERT_EQ(fresh.run(), kExitOk);
 
         std::optional<RegValue> expected;
         const size_t bound = field.text ? 255 : 4;

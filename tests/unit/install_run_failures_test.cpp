@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "product/exit_codes.h"
+#include "registry/registration.h"
 #include "tests/unit/install_run_fixture.h"
 
 namespace tv::testing {
@@ -170,6 +172,7 @@ TEST_F(InstallRunTest, NewerReleaseSaysSoWithoutOwnerAndNothingElse) {
       "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\Software\\Tavrine\\Corvelle\\2.0\\20190101]\r\n"));
   ASSERT_EQ(run(), RunOutcome::kNewerInstalled);
+  EXPECT_EQ(last_outcome, (Outcome{kExitNewerInstalled, 0, kNewerReleaseStep}));
   ASSERT_EQ(unowned_messages.shown.size(), 1u);
   EXPECT_EQ(unowned_messages.shown[0].title, u"Newer Version");
   EXPECT_TRUE(messages.shown.empty());
@@ -181,6 +184,8 @@ TEST_F(InstallRunTest, CorruptArchiveWritesNothingAtAll) {
   archive_bytes.back() ^= 0x80;
   const std::vector<std::string> before = tree();
   EXPECT_EQ(run(), RunOutcome::kFailed);
+  // Corrupt data is no Windows call's failure: the outcome carries no error.
+  EXPECT_EQ(last_outcome, (Outcome{kExitInstallFailed, 0, install_step::kCorrupt}));
   EXPECT_EQ(tree(), before);
   EXPECT_FALSE(registry.key_exists(u"HKEY_LOCAL_MACHINE\\Software\\Tavrine"));
   EXPECT_EQ(view.disabled, 1);
@@ -304,8 +309,9 @@ TEST_F(LargeImageTest, LaterChunkUnreadableLeavesNoCopyAndNoMessage) {
   EXPECT_FALSE(exists(kUninstaller));
   const auto& notes = messages.notes;
   EXPECT_NE(std::find(notes.begin(), notes.end(),
-                      u"uninstaller copy: not written: the running image cannot be read"),
+                      u"uninstaller copy: not written: the running image cannot be read, error 5"),
             notes.end());
+  EXPECT_EQ(last_outcome.windows_error, win_error::kAccessDenied);
   EXPECT_EQ(files.open_handles(), 0u);
 }
 
@@ -314,6 +320,7 @@ TEST_F(LargeImageTest, LaterChunkUnwrittenIsReportedAndLeavesTheCutCopy) {
   ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
   EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kUninstallerNotWritten, kCompleted}));
   EXPECT_EQ(read_host(kUninstaller), image.substr(0, 1u << 20));
+  EXPECT_EQ(last_outcome.windows_error, win_error::kDiskFull);
   EXPECT_EQ(files.open_handles(), 0u);
 }
 
@@ -322,6 +329,8 @@ TEST_F(LargeImageTest, LaterChunkWrittenShortIsReported) {
   ASSERT_EQ(run(), RunOutcome::kUninstallerMissing);
   EXPECT_EQ(messages.shown, (std::vector<RecordedMessage>{kUninstallerNotWritten, kCompleted}));
   EXPECT_EQ(read_host(kUninstaller), image.substr(0, (2u << 20) + 5));
+  // A short write without an error is what a full disk does.
+  EXPECT_EQ(last_outcome.windows_error, win_error::kDiskFull);
 }
 
 }  // namespace

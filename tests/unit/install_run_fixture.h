@@ -30,14 +30,36 @@ namespace tv {
 inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
   *os << "{\"" << to_utf8(m.text) << "\", \"" << to_utf8(m.title) << "\", " << m.style << "}";
 }
+inline void PrintTo(const Outcome& outcome, std::ostream* os) {
+  *os << "{exit " << outcome.exit_code << ", error " << outcome.windows_error << ", \""
+      << to_utf8(outcome.step) << "\"}";
+}
+}  // namespace tv
+
+namespace tv::testing {
+
+// What an installation run's outcome means for the page and the user, as
+// the tests compare it.
+enum class RunOutcome {
+  kDirectoryRefused,    // the page stays (exit 1 in quiet mode)
+  kCompleted,           // exit 0
+  kFailed,              // "Installation Errors" shown; exit 1
+  kNewerInstalled,      // registration refused; exit 2
+  kUninstallerMissing,  // completed, but the uninstaller copy was not written whole; exit 1
+};
+
+inline RunOutcome kind_of(const Outcome& outcome) {
+  if (outcome.step == install_step::kDirectoryRefused) return RunOutcome::kDirectoryRefused;
+  if (outcome.step == install_step::kUninstallerCopy) return RunOutcome::kUninstallerMissing;
+  if (outcome.exit_code == 0) return RunOutcome::kCompleted;
+  return outcome.exit_code == 2 ? RunOutcome::kNewerInstalled : RunOutcome::kFailed;
+}
+
 inline void PrintTo(RunOutcome outcome, std::ostream* os) {
   static const char* const kNames[] = {"DirectoryRefused", "Completed", "Failed", "NewerInstalled",
                                        "UninstallerMissing"};
   *os << kNames[static_cast<int>(outcome)];
 }
-}  // namespace tv
-
-namespace tv::testing {
 
 // Builds archive bytes record by record (the records of archive_bytes.h);
 // bytes() fills in the checksum.
@@ -101,6 +123,7 @@ class InstallRunTest : public ::testing::Test {
   }
   ~InstallRunTest() override { std::filesystem::remove_all(root_); }
 
+  // The run's meaning; the whole outcome stays in last_outcome.
   RunOutcome run() {
     InstallContext context{files,       registry,
                            messages,    unowned_messages,
@@ -109,7 +132,8 @@ class InstallRunTest : public ::testing::Test {
                            ArchiveView{archive_bytes.data(), archive_bytes.size()},
                            own_block(), desktop,
                            quiet,       no_check};
-    return run_installation(context, progress);
+    last_outcome = run_installation(context, progress);
+    return kind_of(last_outcome);
   }
 
   void write_host(std::u16string_view windows_path, std::string_view bytes) {
@@ -157,6 +181,7 @@ class InstallRunTest : public ::testing::Test {
   std::u16string desktop = kDesktop;
   bool quiet = false;
   bool no_check = false;
+  Outcome last_outcome;  // of the latest run()
 };
 
 // Message texts and titles, written out here independently of the code.

@@ -32,7 +32,8 @@ class InstallRunLogTest : public InstallRunTest {
                            ArchiveView{archive_bytes.data(), archive_bytes.size()},
                            own_block(), desktop,
                            quiet,       no_check};
-    return run_installation(context, progress);
+    last_outcome = run_installation(context, progress);
+    return kind_of(last_outcome);
   }
 
   uint32_t dword_value(std::u16string_view name) const {
@@ -125,7 +126,7 @@ TEST_F(InstallRunLogTest, AnUninstallerNotWrittenWholeEndsWithExit1AndSaysWhy) {
            return op == FileOp::kOpenForRead ? win_error::kAccessDenied : 0;
          };
        },
-       u"the running image C:\\dl\\tvsetup.exe cannot be opened"},
+       u"the running image C:\\dl\\tvsetup.exe cannot be opened, error 5"},
       {"image empty", [](InstallRunLogTest& t) { t.write_host(u"C:\\dl\\tvsetup.exe", ""); },
        u"the running image is empty or 4 GiB or larger"},
       {"image unreadable",
@@ -134,7 +135,7 @@ TEST_F(InstallRunLogTest, AnUninstallerNotWrittenWholeEndsWithExit1AndSaysWhy) {
            return op == FileOp::kRead ? win_error::kAccessDenied : 0;
          };
        },
-       u"the running image cannot be read"},
+       u"the running image cannot be read, error 5"},
       {"copy cannot be created",
        [](InstallRunLogTest& t) {
          t.files.fault = [](FileOp op, std::u16string_view path) -> uint32_t {
@@ -161,7 +162,7 @@ TEST_F(InstallRunLogTest, AnUninstallerNotWrittenWholeEndsWithExit1AndSaysWhy) {
       c.arrange(t);
       const RunOutcome outcome = t.run();
       EXPECT_EQ(outcome, RunOutcome::kUninstallerMissing);
-      EXPECT_EQ(run_end(outcome, quiet_mode).exit_code, kExitInstallFailed);
+      EXPECT_EQ(run_end(t.last_outcome, quiet_mode).exit_code, kExitInstallFailed);
       // The run went on to its end: the client and the registration are there.
       EXPECT_EQ(t.read_host(u"C:\\Program Files\\Tavrine\\TVMGR.exe"), "MZ client");
       EXPECT_TRUE(t.registry.key_exists(kEntryKey));
@@ -186,7 +187,7 @@ TEST_F(InstallRunLogTest, InvisibleStationQuietRunOverANewerRelease) {
   quiet = true;
   const RunOutcome outcome = run_logged(false);
   EXPECT_EQ(outcome, RunOutcome::kNewerInstalled);
-  EXPECT_EQ(run_end(outcome, quiet).exit_code, kExitNewerInstalled);
+  EXPECT_EQ(run_end(last_outcome, quiet).exit_code, kExitNewerInstalled);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(unowned_messages.shown.empty());
   EXPECT_NE(file.text.find(

@@ -16,6 +16,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RunOutcome;
 using testing::snapshot;
 
 constexpr std::u16string_view kEntry =
@@ -42,7 +43,7 @@ class BothSides : public testing::InstallRunTest {
   }
   int uninstall_now() {
     UninstallContext context{registry, files, uninstall_messages, places, desktop};
-    return uninstall(context);
+    return uninstall(context).exit_code;
   }
   void register_by_hand(std::u16string_view location) {
     std::string escaped;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "product/exit_codes.h"
+#include "registry/registration.h"
 
 namespace tv {
 namespace {
@@ -88,26 +89,33 @@ TEST(LocationCommand, OnlyNotificationZeroActs) {
 }
 
 TEST(RunEnd, ExitCodes) {
+  const Outcome refused{kExitInstallFailed, 0, install_step::kDirectoryRefused};
+  const Outcome failed{kExitInstallFailed, 5, install_step::kPayload};
+  const Outcome newer{kExitNewerInstalled, 0, kNewerReleaseStep};
+  const Outcome no_uninstaller{kExitInstallFailed, 112, install_step::kUninstallerCopy};
   const struct {
-    RunOutcome outcome;
+    const char* name;
+    Outcome outcome;
     bool quiet;
     bool quit;
     int exit_code;
   } kCases[] = {
-      {RunOutcome::kDirectoryRefused, false, false, 0},
-      {RunOutcome::kDirectoryRefused, true, true, kExitInstallFailed},
-      {RunOutcome::kCompleted, false, true, kExitOk},
-      {RunOutcome::kCompleted, true, true, kExitOk},
-      {RunOutcome::kFailed, false, true, kExitInstallFailed},
-      {RunOutcome::kFailed, true, true, kExitInstallFailed},
-      {RunOutcome::kNewerInstalled, false, true, kExitNewerInstalled},
-      {RunOutcome::kNewerInstalled, true, true, kExitNewerInstalled},
+      {"refused", refused, false, false, 0},
+      {"refused", refused, true, true, kExitInstallFailed},
+      {"completed", Outcome{}, false, true, kExitOk},
+      {"completed", Outcome{}, true, true, kExitOk},
+      {"failed", failed, false, true, kExitInstallFailed},
+      {"failed", failed, true, true, kExitInstallFailed},
+      {"newer", newer, false, true, kExitNewerInstalled},
+      {"newer", newer, true, true, kExitNewerInstalled},
+      {"no uninstaller", no_uninstaller, false, true, kExitInstallFailed},
+      {"no uninstaller", no_uninstaller, true, true, kExitInstallFailed},
   };
   for (const auto& c : kCases) {
     const RunEnd end = run_end(c.outcome, c.quiet);
-    EXPECT_EQ(end.quit, c.quit) << static_cast<int>(c.outcome) << c.quiet;
+    EXPECT_EQ(end.quit, c.quit) << c.name << c.quiet;
     if (end.quit) {
-      EXPECT_EQ(end.exit_code, c.exit_code) << static_cast<int>(c.outcome) << c.quiet;
+      EXPECT_EQ(end.exit_code, c.exit_code) << c.name << c.quiet;
     }
   }
   EXPECT_EQ(kExitOk, 0);

@@ -80,7 +80,11 @@ TEST(Registration, FailuresLeaveWhatWasDone) {
     RecordedMessages messages;
     const auto block = testing::initial_block();
     const RegistrationInput input{u"C:\\Lexor", u"C:\\Lexor\\tvmgr.exe", Block(block)};
-    EXPECT_EQ(register_release(registry, messages, input), c.result);
+    const Outcome outcome = register_release(registry, messages, input);
+    EXPECT_EQ(registration_code(outcome), c.result);
+    // A failure carries the error that was injected; a registration that goes on has none.
+    const uint32_t injected = c.op == RegOp::kOpen ? win_error::kAccessDenied : win_error::kWriteFault;
+    EXPECT_EQ(outcome.windows_error, c.result == 10 ? injected : 0u);
     EXPECT_EQ(hits, 1);
     EXPECT_EQ(messages.shown, c.messages);
     EXPECT_EQ(registry.export_text(), expected.export_text());
@@ -98,7 +102,9 @@ TEST(Registration, SoftwareRefusedGivesTenWithoutAMessage) {
   RecordedMessages messages;
   const auto block = testing::customized_block("srv02", "D:\\docs", 1);
   const RegistrationInput input{u"C:\\Lexor", u"C:\\Lexor\\tvmgr.exe", Block(block)};
-  EXPECT_EQ(register_release(registry, messages, input), 10);
+  const Outcome outcome = register_release(registry, messages, input);
+  EXPECT_EQ(registration_code(outcome), 10);
+  EXPECT_EQ(outcome.windows_error, win_error::kAccessDenied);  // the refused open of Software
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(registry.export_text(), before);
   EXPECT_EQ(registry.open_handles(), 0u);

@@ -43,7 +43,7 @@ Outcome run_registration(HostRegistry& registry, const BlockBytes& block,
                          std::u16string directory = u"C:\\Program Files\\Tavrine") {
   RecordedMessages messages;
   const RegistrationInput input{directory, directory + u"\\tvmgr.exe", Block(block)};
-  const int result = register_release(registry, messages, input);
+  const int result = registration_code(register_release(registry, messages, input));
   return {result, messages.shown, registry.export_text(), registry.open_handles()};
 }
 

@@ -1,3 +1,4 @@
+#include "platform/win_types.h"
 #include "uninstall/tree_removal.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST_F(TreeRemoval, RemovesFilesAndEmptyDirectoriesButKeepsDotDirectories) {
   std::erase_if(expected, [&](const auto& entry) { return !stays.contains(entry.first); });
   ASSERT_EQ(expected.size(), stays.size());
 
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
 
   EXPECT_EQ(snapshot(temp.path()), expected);
   EXPECT_EQ(files.open_handles(), 0u);
@@ -49,7 +50,7 @@ TEST_F(TreeRemoval, RemovesFilesAndEmptyDirectoriesButKeepsDotDirectories) {
 TEST_F(TreeRemoval, RemovesTheDirectoryItselfWhenNothingStays) {
   write_file(files, u"C:\\T\\a", "1");
   write_file(files, u"C:\\T\\b\\c\\d", "2");
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
   EXPECT_FALSE(exists(files, u"C:\\T"));
   EXPECT_TRUE(exists(files, u"C:"));
 }
@@ -57,8 +58,8 @@ TEST_F(TreeRemoval, RemovesTheDirectoryItselfWhenNothingStays) {
 TEST_F(TreeRemoval, AnUnlistableDirectoryIsAFailureThatTouchesNothing) {
   write_file(files, u"C:\\Other\\keep", "x");
   const auto before = snapshot(temp.path());
-  EXPECT_FALSE(remove_tree(files, u"C:\\Missing"));
-  EXPECT_FALSE(remove_tree(files, u"C:\\Other\\keep"));  // a file, not a directory
+  EXPECT_EQ(remove_tree(files, u"C:\\Missing"), win_error::kPathNotFound);
+  EXPECT_NE(remove_tree(files, u"C:\\Other\\keep"), 0u);  // a file, not a directory
   EXPECT_EQ(snapshot(temp.path()), before);
 }
 
@@ -70,7 +71,7 @@ TEST_F(TreeRemoval, AFileInUseStaysWithTheDirectoriesThatHoldIt) {
   files.hold_open(u"C:\\T\\bin\\lib\\held.dll");
   files.hold_open(u"C:\\T\\tvsetup.exe");
 
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
   EXPECT_TRUE(exists(files, u"C:\\T\\bin\\lib\\held.dll"));
   EXPECT_TRUE(exists(files, u"C:\\T\\tvsetup.exe"));
   EXPECT_FALSE(exists(files, u"C:\\T\\bin\\lib\\free.dll"));
@@ -94,7 +95,7 @@ TEST_F(TreeRemoval, LinksAreRemovedAndNeverFollowed) {
   auto outside = snapshot(temp.path());
   std::erase_if(outside, [](const auto& e) { return e.first.starts_with("C/T"); });
 
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
 
   EXPECT_EQ(snapshot(temp.path()), outside);
 }
@@ -104,7 +105,7 @@ TEST_F(TreeRemoval, ADotNamedLinkStaysLikeADotDirectory) {
   write_file(files, u"C:\\T\\file", "x");
   fs::create_directory_symlink(files.host_path(u"C:\\Precious"),
                                fs::path(files.host_path(u"C:\\T")) / ".link");
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
   EXPECT_TRUE(exists(files, u"C:\\T\\.link"));
   EXPECT_TRUE(exists(files, u"C:\\Precious\\a.doc"));
   EXPECT_FALSE(exists(files, u"C:\\T\\file"));
@@ -116,7 +117,7 @@ TEST_F(TreeRemoval, ANameThatWouldClimbOutOfTheTreeIsPassedOver) {
   write_file(files, u"C:\\outside.txt", "precious");
   write_file(files, u"C:\\T\\sub\\inside", "x");
   std::ofstream(fs::path(files.host_path(u"C:\\T")) / "..\\outside.txt") << "bait";
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
   EXPECT_TRUE(exists(files, u"C:\\outside.txt"));
   EXPECT_FALSE(exists(files, u"C:\\T\\sub"));
 }
@@ -158,7 +159,7 @@ TEST_F(TreeRemoval, PathsBeyondTheBufferArePassedOverNeverTruncated) {
     return 0u;
   };
 
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
 
   for (const auto& c : kCases) {
     const std::u16string path =
@@ -179,7 +180,7 @@ TEST_F(TreeRemoval, TheDeepestTreeThatFitsGoesWhole) {
   while (deepest.size() + 2 <= 1023) deepest += u"\\a";
   make_directory(files, deepest);
   write_file(files, deepest + u"\\f", "x");
-  EXPECT_TRUE(remove_tree(files, u"C:\\T"));
+  EXPECT_EQ(remove_tree(files, u"C:\\T"), 0u);
   EXPECT_FALSE(exists(files, u"C:\\T"));
 }
 

@@ -104,7 +104,7 @@ TEST_F(TvpackCustomize, WritesTheSameBytesAsThePage) {
     RecordedMessages messages;
     ASSERT_TRUE(write_customized_copy(files, messages, u"C:\\dl\\tvsetup.exe",
                                       own_block().first<kMarkerSize>(), c.choices)
-                    .written);
+                    .written());
     const std::vector<uint8_t> page_copy = get(files.host_path(u"C:\\dl\\tvsetup-custom.exe"));
 
     put(dir_ + "/tvsetup.exe", sample_image());
@@ -200,6 +200,8 @@ TEST_F(TvpackCustomize, RefusalsAndFailures) {
       // Files.
       {{dir_ + "/missing.exe", "--server", "a"}, 1,
        "cannot read " + dir_ + "/missing.exe: No such file or directory"},
+      // A directory (or a pipe) has no size to read to.
+      {{dir_, "--server", "a"}, 1, "cannot read " + dir_ + ": not a regular file"},
       {{image, "--server", "a", "-o", dir_ + "/no/such/dir/x.exe"}, 1,
        "cannot write " + dir_ + "/no/such/dir/x.exe: No such file or directory"},
   };

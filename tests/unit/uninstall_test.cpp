@@ -101,7 +101,7 @@ class Uninstall : public ::testing::Test {
                        u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
                        u"C:\\Users\\anna\\Documents"}};
     UninstallContext context{*hive, files, shown, places, desktop, silent};
-    const int code = uninstall(context);
+    const int code = uninstall(context).exit_code;
     EXPECT_EQ(hive->open_handles(), 0u);
     EXPECT_EQ(files.open_handles(), 0u);
     return code;

@@ -105,7 +105,7 @@ Outcome run(Registry& registry, const RegistrationInput& input) {
   Outcome out;
   Recorded messages;
   out.probe = previous_installation(registry);
-  out.result = register_release(registry, messages, input);
+  out.result = registration_code(register_release(registry, messages, input));
   out.messages = messages.shown;
   return out;
 }

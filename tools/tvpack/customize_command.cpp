@@ -1,6 +1,11 @@
 #include "tools/tvpack/customize_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include "custom/custom_copy.h"
 #include "custom/custom_page.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
 #include "tools/tvpack/signing.h"
 
 namespace tv::tvpack {
@@ -88,17 +94,36 @@ std::optional<Arguments> parse(int argc, char** argv, std::string* error) {
   return args;
 }
 
+// The installer read whole by the program's one rule (platform/whole_file.h):
+// a regular file of at most 4 GiB - 1 bytes, read to its size, a read cut
+// short by a signal taken up again.
 bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return *error = std::strerror(errno), false;
-  uint8_t chunk[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  const bool ok = !std::ferror(file);
-  if (!ok) *error = std::strerror(errno);
-  std::fclose(file);
-  return ok;
+  constexpr uint32_t kEndedEarly = UINT32_MAX;  // no errno has this value
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return *error = std::strerror(errno), false;
+  struct stat st {};
+  uint32_t result = 0;
+  if (::fstat(fd, &st) != 0) result = static_cast<uint32_t>(errno);
+  else if (!S_ISREG(st.st_mode)) result = EINVAL;
+  else if (static_cast<uint64_t>(st.st_size) > UINT32_MAX) result = EFBIG;
+  if (result == 0) {
+    bytes->resize(static_cast<size_t>(st.st_size));
+    result = read_exactly(bytes->data(), bytes->size(), kEndedEarly,
+                          [fd](uint8_t* at, uint32_t count, uint32_t* got) -> uint32_t {
+                            ssize_t n;
+                            while ((n = ::read(fd, at, count)) < 0 && errno == EINTR) {
+                            }
+                            if (n < 0) return static_cast<uint32_t>(errno);
+                            *got = static_cast<uint32_t>(n);
+                            return 0;
+                          });
+  }
+  ::close(fd);
+  if (result == 0) return true;
+  *error = result == kEndedEarly ? "the file ended before its size"
+           : result == EINVAL    ? "not a regular file"
+                                 : std::strerror(static_cast<int>(result));
+  return false;
 }
 
 // Writes the whole copy; on any failure the partial file is removed.
