@@ -20,7 +20,7 @@ std::vector<std::string> split(std::string_view name) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+    if (i == name.size() || is_separator(name[i])) {
       if (i > start) parts.push_back(to_utf8(widen(name.substr(start, i - start))));
       start = i + 1;
     }

@@ -24,7 +24,7 @@ std::vector<std::string_view> components(std::string_view name) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+    if (i == name.size() || is_separator(name[i])) {
       parts.push_back(name.substr(start, i - start));
       start = i + 1;
     }
