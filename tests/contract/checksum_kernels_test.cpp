@@ -5,21 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "payload/checksum.h"
+#include "tests/unit/random_bytes.h"
 
 namespace tv {
 namespace {
 
-std::vector<uint8_t> random_bytes(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> out(size);
-  for (auto& b : out) b = static_cast<uint8_t>(rng());
-  return out;
-}
+using test::random_bytes;
 
 bool has_kernel(const char* name) {
   for (const ChecksumKernel& kernel : checksum_kernels())

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "payload/archive.h"
 #include "payload/checksum.h"
 #include "tests/unit/archive_bytes.h"
+#include "tests/unit/random_bytes.h"
 
 namespace tv {
 namespace {
@@ -14,12 +14,7 @@ namespace {
 using test::archive;
 using test::view;
 
-std::vector<uint8_t> random_bytes(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> out(size);
-  for (auto& b : out) b = static_cast<uint8_t>(rng());
-  return out;
-}
+using test::random_bytes;
 
 // Sets the stored sum to the byte-by-byte sum of everything after the header.
 void seal(std::vector<uint8_t>& a) {

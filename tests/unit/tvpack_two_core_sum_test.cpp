@@ -3,12 +3,12 @@
 // split begins and at starts that are not aligned; and through verify itself.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "payload/checksum.h"
 #include "tests/unit/archive_bytes.h"
+#include "tests/unit/random_bytes.h"
 #include "tests/unit/tvpack_test_tree.h"
 #include "tools/tvpack/archive_file.h"
 #include "tools/tvpack/report.h"
@@ -17,12 +17,7 @@
 namespace tv::tvpack {
 namespace {
 
-std::vector<uint8_t> random_bytes(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> out(size);
-  for (auto& b : out) b = static_cast<uint8_t>(rng());
-  return out;
-}
+using test::random_bytes;
 
 TEST(TwoCoreSum, EqualsTheByteLoopAtEverySplit) {
   const size_t min = kTwoCoreSumMinimum;
