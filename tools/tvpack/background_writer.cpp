@@ -1,9 +1,9 @@
 #include "tools/tvpack/background_writer.h"
 
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
+
+#include "tools/tvpack/write_all.h"
 
 namespace tv::tvpack {
 
@@ -22,16 +22,6 @@ BackgroundWriter::~BackgroundWriter() {
   }
   changed_.notify_all();
   thread_.join();
-}
-
-int BackgroundWriter::write_all(int fd, const uint8_t* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 bool BackgroundWriter::submit(const uint8_t* data, size_t size) {

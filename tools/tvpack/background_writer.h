@@ -33,7 +33,6 @@ class BackgroundWriter {
 
  private:
   void run();
-  static int write_all(int fd, const uint8_t* data, size_t size);  // 0 or an errno
 
   int fd_;
   std::mutex mutex_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tools/tvpack/write_all.h"
 
 namespace tv::tvpack {
 namespace {
@@ -64,17 +65,6 @@ class Directories {
   std::map<std::string, int> open_;
 };
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 class Extractor {
  public:
   Extractor(int root, std::string dir) : dirs_(root), dir_(std::move(dir)) {}
@@ -94,9 +84,8 @@ class Extractor {
     }
     const int fd = openat(parent, leaf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return fail(shown + ": " + std::strerror(errno));
-    const bool ok = write_all(fd, r.data, r.data_size);
-    const int saved = errno;
-    if (close(fd) != 0 || !ok) return fail(shown + ": " + std::strerror(ok ? errno : saved));
+    const int write_error = write_all(fd, r.data, r.data_size);
+    if (close(fd) != 0 || write_error != 0) return fail(shown + ": " + std::strerror(write_error ? write_error : errno));
     return true;
   }
 
