@@ -1,6 +1,5 @@
 #include "tools/tvpack/background_writer.h"
 
-
 #include <system_error>
 
 #include "tools/tvpack/write_all.h"
