@@ -24,8 +24,7 @@ expect_same_as_tvpack() {
 scenario_latin1_text_same_bytes_as_tvpack_and_installed() {
   tv_prefix
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 check CustomBox 11
 set-text CustomBox $SERVER_FIELD 'säule-01'
@@ -50,8 +49,7 @@ EOF2
 scenario_character_outside_latin1_is_refused() {
   tv_prefix
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 11
 set-text CustomBox $DOC_FIELD '\\\\srv\\Příručka'
 click CustomBox 3
@@ -81,8 +79,7 @@ scenario_signed_installer_copy_is_unsigned_and_installs() {
   tv_prefix
   sign_installer
   tv_drive <<EOF2
-start 'C:\tv\tvsetup.exe /custom'
-wait-window CustomBox
+$(tv_script_custom_page)
 check CustomBox 10
 set-text CustomBox $SERVER_FIELD 'srv01'
 click CustomBox 3
