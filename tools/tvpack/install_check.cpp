@@ -1,7 +1,7 @@
 #include "tools/tvpack/install_check.h"
 
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "install/location_refusal.h"
