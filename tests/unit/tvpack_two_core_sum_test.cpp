@@ -1,8 +1,10 @@
 // tvpack verify's sum on two cores against the byte-by-byte reference, on
 // heap memory and on a file mapped without its pages, at the sizes where the
 // split begins and at starts that are not aligned; and through verify itself.
+// Also the two-core teardown of a large file's mapping.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,31 @@ TEST(TwoCoreSum, SumsAMappedFileWhosePagesAreNotYetMapped) {
     EXPECT_EQ(add_bytes_on_two_cores(file.bytes().data() + start, bytes.size() - start),
               add_bytes_scalar(0, bytes.data() + start, bytes.size() - start))
         << start;
+  }
+}
+
+// A large file's mapping is torn down in two halves; none of it may stay
+// mapped, whatever the size's remainder against the page.
+TEST(TwoCoreSum, ClosingALargeFileUnmapsAllOfIt) {
+  const auto mapped = [](const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.ends_with(" " + path)) return true;
+    return false;
+  };
+  test::TempTree t;
+  for (size_t size : {size_t{16} << 20, (size_t{16} << 20) + 4097, size_t{20} << 20}) {
+    const std::vector<uint8_t> bytes = random_bytes(size, 17);
+    t.file("big.bin", std::string(bytes.begin(), bytes.end()));
+    {
+      ArchiveFile file;
+      std::string error;
+      ASSERT_TRUE(file.open(t.path("big.bin"), &error)) << error;
+      ASSERT_TRUE(mapped(t.path("big.bin"))) << size;
+      EXPECT_EQ(add_bytes_scalar(0, file.bytes().data(), size), add_bytes_scalar(0, bytes.data(), size));
+    }
+    EXPECT_FALSE(mapped(t.path("big.bin"))) << size;
   }
 }
 

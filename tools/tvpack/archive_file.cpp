@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "tools/tvpack/pe_resources.h"
 
@@ -15,8 +17,32 @@ namespace tv::tvpack {
 constexpr uint16_t kPayloadResource = 500;
 constexpr uint16_t kEnglishUs = 1033;
 
+namespace {
+
+// Unmapping tears down one page-table entry per mapped page: about a
+// millisecond on one core for a populated 67 MB installer. From this size on
+// the back half is torn down on a second core.
+constexpr size_t kTwoCoreUnmapMinimum = size_t{16} << 20;
+
+void unmap(void* map, size_t size) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t half = size / 2 / page * page;
+  if (size >= kTwoCoreUnmapMinimum && half > 0) {
+    try {
+      std::thread back([=] { munmap(static_cast<uint8_t*>(map) + half, size - half); });
+      munmap(map, half);
+      back.join();
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  munmap(map, size);
+}
+
+}  // namespace
+
 ArchiveFile::~ArchiveFile() {
-  if (map_) munmap(map_, map_size_);
+  if (map_) unmap(map_, map_size_);
 }
 
 bool ArchiveFile::open(const std::string& path, std::string* error, bool populate) {

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 #include "install/location_refusal.h"
 #include "location/place_rule.h"
@@ -20,61 +19,67 @@ enum class Entry { kDirectory, kFile };
 
 std::string quoted(std::string_view name) { return "\"" + to_utf8(widen(name)) + "\""; }
 
-std::vector<std::string_view> components(std::string_view name) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || is_separator(name[i])) {
-      parts.push_back(name.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
+// Folds name as the model keys it: Windows' case rule for the archive's
+// 8-bit names, every separator as a backslash. A prefix of the result that
+// ends before a separator is the key of that folder.
+void fold_key(std::string_view name, std::string* key) {
+  key->assign(name);
+  for (char& ch : *key) ch = is_separator(ch) ? '\\' : fold_case(ch);
 }
+
+// Looked up by the views of one folded key, without a string per lookup.
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
 
 // The install directory as the run sees it after the Install press.
 class Model {
  public:
-  Model() { entries_[fold_case("tvsetup.exe")] = Entry::kFile; }
+  Model() { entries_.emplace("tvsetup.exe", Entry::kFile); }
 
   // "" when the record would be written, else why not; updates the model.
   std::string apply(const ArchiveRecord& record, std::u16string_view directory) {
-    const std::u16string path = install_path(directory, record.name);
-    if (path.size() > kMaxRunPath)
+    if (directory.size() + 1 + record.name.size() > kMaxRunPath) {
+      const std::u16string path = install_path(directory, record.name);
       return "its path " + to_utf8(path) + " has " + std::to_string(path.size()) +
              " characters, over the installer's limit of " + std::to_string(kMaxRunPath);
-    if (record.raw_name.empty()) return {};  // the install directory itself
-    const std::vector<std::string_view> parts = components(record.raw_name);
-    std::string key;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      if (std::string why = component_problem(parts[i]); !why.empty())
-        return "its name part " + quoted(parts[i]) + " " + why;
-      if (i + 1 == parts.size()) break;
-      key += (i ? "\\" : "") + fold_case(parts[i]);
-      const auto it = entries_.find(key);
-      if (it != entries_.end() && it->second == Entry::kDirectory) continue;
-      const std::string folder = quoted(record.raw_name.substr(0, key.size()));
-      if (it == entries_.end())
-        return "its folder " + folder + " has no directory record before it (Windows error 3, the path is not found)";
-      return "its folder " + folder + " is a file (Windows error 3, the path is not found)";
     }
-    key += (parts.size() > 1 ? "\\" : "") + fold_case(parts.back());
-    const auto it = entries_.find(key);
+    const std::string_view name = record.raw_name;
+    if (name.empty()) return {};  // the install directory itself
+    fold_key(name, &key_);
+    size_t start = 0;
+    for (size_t end = 0;; ++end) {
+      if (end < name.size() && !is_separator(name[end])) continue;
+      if (std::string why = component_problem(name.substr(start, end - start)); !why.empty())
+        return "its name part " + quoted(name.substr(start, end - start)) + " " + why;
+      if (end == name.size()) break;
+      const auto it = entries_.find(std::string_view(key_).substr(0, end));
+      if (it == entries_.end())
+        return "its folder " + quoted(name.substr(0, end)) +
+               " has no directory record before it (Windows error 3, the path is not found)";
+      if (it->second != Entry::kDirectory)
+        return "its folder " + quoted(name.substr(0, end)) + " is a file (Windows error 3, the path is not found)";
+      start = end + 1;
+    }
+    const auto it = entries_.find(std::string_view(key_));
     if (record.kind == ArchiveRecord::Kind::kDirectory) {
       // CreateDirectoryW answers 183 over a file; the run goes on.
-      if (it == entries_.end()) entries_[key] = Entry::kDirectory;
+      if (it == entries_.end()) entries_.emplace(key_, Entry::kDirectory);
       return {};
     }
     if (it != entries_.end() && it->second == Entry::kDirectory)
       return "a directory of that name is already there (Windows error 5, access denied)";
-    if (key == fold_case("tvsetup.exe"))
+    if (key_ == "tvsetup.exe")
       return "it would replace the uninstaller copy tvsetup.exe that the installation writes first";
-    entries_[key] = Entry::kFile;
+    if (it == entries_.end()) entries_.emplace(key_, Entry::kFile);
     return {};
   }
 
  private:
-  std::unordered_map<std::string, Entry> entries_;  // by folded path; looked up, never listed
+  // By folded path; looked up, never listed.
+  std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>> entries_;
+  std::string key_;  // the current record's folded name, reused
 };
 
 // The location rule on a stock English Windows where nothing exists yet: the

@@ -48,10 +48,7 @@ std::string length_problem(std::string_view name) {
 
 std::string fold_case(std::string_view name) {
   std::string out(name);
-  for (char& ch : out) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) ch = static_cast<char>(c + 0x20);
-  }
+  for (char& ch : out) ch = fold_case(ch);
   return out;
 }
 

@@ -22,6 +22,10 @@ std::string component_problem(std::string_view component);
 std::string length_problem(std::string_view name);
 
 // Folds A-Z and the Latin-1 capitals to lower case, as Windows compares names.
+constexpr char fold_case(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char>(c + 0x20) : ch;
+}
 std::string fold_case(std::string_view name);
 
 }  // namespace tv::tvpack

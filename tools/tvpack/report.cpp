@@ -2,8 +2,6 @@
 
 #include <cinttypes>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "payload/checksum.h"
 #include "payload/install_paths.h"
@@ -63,28 +61,18 @@ bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error
   if (archive.size < kArchiveHeaderSize) return *error = "too short to be an archive", false;
   VerifyReport r;
   r.stored_sum = stored_sum(archive);
-  // One walk counts the records and rehearses the installation; for a large
-  // archive it runs on its own thread beside the two that sum, so the three
-  // share both cores.
-  Counts counts;
-  InstallRehearsal rehearsal(install_directory);
-  bool walk_ok = false;
-  std::string walk_error;
-  const auto walk = [&] {
-    walk_ok = walk_all(archive, [&](const ArchiveRecord& record) { rehearsal.take(record); }, &counts, &walk_error);
-  };
-  std::thread walker;
-  if (archive.size >= kTwoCoreSumMinimum) {
-    try {
-      walker = std::thread(walk);
-    } catch (const std::system_error&) {
-    }
-  }
   // The sum verify_archive takes, on two cores; an archive it refuses for its
   // size (past 4 GiB) fails here too, with no progress points.
   r.computed_sum = add_bytes_on_two_cores(archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
-  if (walker.joinable()) walker.join();
-  else walk();
+  // One walk then counts the records and rehearses the installation, over
+  // pages the sum has mapped. (Walking beside the sum, on a third thread,
+  // measured slower: each record header it reached first was a page fault
+  // contending with the sum's own mapping.)
+  Counts counts;
+  InstallRehearsal rehearsal(install_directory);
+  std::string walk_error;
+  const bool walk_ok =
+      walk_all(archive, [&](const ArchiveRecord& record) { rehearsal.take(record); }, &counts, &walk_error);
   if (!walk_ok) *error = walk_error;
   r.progress_points = verify_progress_points(archive.size);
   const bool sum_ok = archive.size <= std::numeric_limits<uint32_t>::max() && r.computed_sum == r.stored_sum;
