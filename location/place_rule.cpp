@@ -135,14 +135,24 @@ class Refused {
     std::u16string name;   // as the machine names it
   };
 
-  // An unusable entry (empty, relative, a device path) protects nothing.
+  // An unusable entry (empty, relative, a device path) protects nothing. The
+  // machine names many places twice (a folder and its variable): a place
+  // already listed keeps its first name, as the first match would anyway, and
+  // is not resolved again (each resolve is a round trip to the file system).
   void add(std::vector<Entry>& to, std::u16string_view path) {
     auto split = split_path(path);
-    if (!split) return;
+    if (!split || listed(to, *split)) return;
     to.push_back({*split, std::u16string(path)});
     ResolvedPath resolved;
     if (places_.resolve(join(*split, split->names.size()), true, &resolved) == win_error::kSuccess)
-      if (auto other = split_path(resolved.path)) to.push_back({*other, std::u16string(path)});
+      if (auto other = split_path(resolved.path); other && !listed(to, *other))
+        to.push_back({*other, std::u16string(path)});
+  }
+
+  bool listed(const std::vector<Entry>& in, const SplitPath& split) {
+    for (const Entry& entry : in)
+      if (holds(entry.split, split) && holds(split, entry.split)) return true;
+    return false;
   }
 
   // True when outer is inner or one of its parents.

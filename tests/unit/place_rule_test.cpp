@@ -226,6 +226,23 @@ TEST_F(PlaceRule, ResolutionFailures) {
   EXPECT_EQ(decide(u"C:\\outside\\tmp").verdict, V::kUnresolved);
 }
 
+// The machine names many places twice (a folder and its variable): each is
+// asked of the file system once and keeps the name it was first listed under.
+TEST_F(PlaceRule, APlaceNamedTwiceIsResolvedOnce) {
+  places.machine = ProtectedPlaces{
+      u"C:\\Windows", {u"C:\\Program Files", u"c:\\PROGRAM FILES\\", u"C:/Program Files", u"C:\\Windows"}};
+  testing::make_directory(files, u"C:\\Program Files");
+  int asked = 0;
+  places.fault = [&](std::u16string_view path) -> uint32_t {
+    if (path.size() >= 16 && places.same_name(path.substr(0, 16), u"C:\\Program Files")) ++asked;
+    return 0;
+  };
+  const PlaceDecision decision = decide(u"C:\\program files");
+  ASSERT_EQ(decision.verdict, V::kSystemFolder);
+  EXPECT_EQ(decision.place, u"C:\\Program Files");
+  EXPECT_EQ(asked, 1);  // the location is refused on its spelling, before it is resolved
+}
+
 TEST_F(PlaceRule, UnusablePlacesAreIgnoredNotFatal) {
   places.machine = ProtectedPlaces{u"", {u"", u"relative\\folder", u"\\\\?\\C:\\x"}};
   EXPECT_EQ(decide_place(u"C:\\Apps\\Lexor", places, places.protected_places()).verdict,
