@@ -3,6 +3,11 @@
 # --no-insert-timestamp: the link time is not written into the image (its
 # TimeDateStamp stays 0), so the same commit links to the same bytes.
 set(TV_WIN_LINK -municode -mwindows -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
+# The installer's sections start on page boundaries in the file, so a loader
+# that maps files by pages (Wine does) maps the 67 MB payload straight from the
+# page cache instead of reading it into fresh memory at every start; Windows
+# maps either layout. It costs a few KiB of padding.
+set(TV_IMAGE_LINK -Wl,--file-alignment,4096)
 
 file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp
@@ -66,7 +71,7 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/tvsetup.rc PROPERTIES
 add_executable(tvsetup WIN32 ${CMAKE_SOURCE_DIR}/shell/main_win.cpp ${CMAKE_BINARY_DIR}/tvsetup.rc)
 target_link_libraries(tvsetup PRIVATE tvwin ole32 uuid comctl32 shell32)
 target_compile_options(tvsetup PRIVATE ${TV_WARNINGS} ${TV_REPRODUCIBLE})
-target_link_options(tvsetup PRIVATE ${TV_WIN_LINK})
+target_link_options(tvsetup PRIVATE ${TV_WIN_LINK} ${TV_IMAGE_LINK})
 # Read the payload back out of the finished image: the resource is where the
 # installer looks for it, and its sum and records are sound.
 add_custom_command(TARGET tvsetup POST_BUILD
@@ -82,7 +87,7 @@ add_executable(tvsetup_not_admin WIN32
 set_target_properties(tvsetup_not_admin PROPERTIES OUTPUT_NAME tvsetup-not-admin)
 target_link_libraries(tvsetup_not_admin PRIVATE tvwin ole32 uuid comctl32 shell32)
 target_compile_options(tvsetup_not_admin PRIVATE ${TV_WARNINGS})
-target_link_options(tvsetup_not_admin PRIVATE ${TV_WIN_LINK})
+target_link_options(tvsetup_not_admin PRIVATE ${TV_WIN_LINK} ${TV_IMAGE_LINK})
 
 file(GLOB TV_DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.cpp)
 if(TV_DRIVER_SOURCES)

@@ -175,9 +175,7 @@ class Run {
     // The text as typed names the place in the message ("C:\" is a root, where
     // "C:" would only be a drive-relative path); what is registered must pass too.
     const ProtectedPlaces refused = refused_places(c_.places, c_.all_users_desktop);
-    PlaceDecision place = decide_place(typed, c_.places, refused);
-    if (place.verdict == PlaceVerdict::kAllowed && directory_ != typed)
-      place = decide_place(directory_, c_.places, refused);
+    const PlaceDecision place = decide_place({typed, directory_}, c_.places, refused);
     if (place.verdict == PlaceVerdict::kAllowed) return true;
     show(location_refusal_text(typed, place), kInvalidPathTitle, mb::kIconError);
     return false;

@@ -247,9 +247,9 @@ ProtectedPlaces refused_places(Places& places, std::u16string_view all_users_des
   return refused;
 }
 
-PlaceDecision decide_place(std::u16string_view location, Places& places,
-                           const ProtectedPlaces& refused) {
-  Refused rule(places, refused);
+namespace {
+
+PlaceDecision decide_with(Refused& rule, std::u16string_view location, Places& places) {
   const std::optional<SplitPath> split = split_path(location);
   PlaceDecision decision;
   SystemTouch touch;
@@ -270,6 +270,25 @@ PlaceDecision decide_place(std::u16string_view location, Places& places,
   // A final path this rule cannot read is a place nobody can vouch for.
   if (decision.verdict == PlaceVerdict::kNotAbsolute) decision.verdict = PlaceVerdict::kUnresolved;
   return with_touch(std::move(decision), touch);
+}
+
+}  // namespace
+
+PlaceDecision decide_place(std::u16string_view location, Places& places,
+                           const ProtectedPlaces& refused) {
+  Refused rule(places, refused);
+  return decide_with(rule, location, places);
+}
+
+PlaceDecision decide_place(std::initializer_list<std::u16string_view> spellings, Places& places,
+                           const ProtectedPlaces& refused) {
+  Refused rule(places, refused);
+  PlaceDecision decision;
+  for (const std::u16string_view spelling : spellings) {
+    decision = decide_with(rule, spelling, places);
+    if (decision.verdict != PlaceVerdict::kAllowed) break;
+  }
+  return decision;
 }
 
 }  // namespace tv

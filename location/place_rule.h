@@ -3,6 +3,7 @@
 // the file system resolves, so no spelling, link or short name reaches a
 // place of the system or of its users.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,12 @@ ProtectedPlaces refused_places(Places& places, std::u16string_view all_users_des
 // file system resolves, against refused and against the resolved forms of
 // refused. A missing folder is decided on its deepest existing parent.
 PlaceDecision decide_place(std::u16string_view location, Places& places,
+                           const ProtectedPlaces& refused);
+
+// The same for several spellings of one place, the protected places resolved
+// once for all: the first refusal, else the last spelling's decision (an
+// empty list names no place: kNotAbsolute).
+PlaceDecision decide_place(std::initializer_list<std::u16string_view> spellings, Places& places,
                            const ProtectedPlaces& refused);
 
 }  // namespace tv

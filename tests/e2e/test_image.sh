@@ -30,6 +30,19 @@ scenario_imports_only_system_dlls() {
   done
 }
 
+# Every section's bytes start on a page boundary of the file: Wine then maps
+# the payload from the page cache rather than copying it at every start.
+scenario_sections_start_on_pages() {
+  local alignment offsets offset
+  alignment=$(objdump -p "$TV_SETUP" | sed -n 's/^FileAlignment\s*//p')
+  tv_assert_eq 00001000 "$alignment" "FileAlignment"
+  offsets=$(objdump -h "$TV_SETUP" | awk '$1 ~ /^[0-9]+$/ && $6 != "00000000" {print $6}')
+  [ -n "$offsets" ] || tv_fail "no section offsets read"
+  for offset in $offsets; do
+    (( 16#$offset % 4096 == 0 )) || tv_fail "a section starts at file offset 0x$offset"
+  done
+}
+
 scenario_carries_its_resources() {
   local list
   list=$(wrestool -l "$TV_SETUP")

@@ -243,6 +243,32 @@ TEST_F(PlaceRule, APlaceNamedTwiceIsResolvedOnce) {
   EXPECT_EQ(asked, 1);  // the location is refused on its spelling, before it is resolved
 }
 
+// Several spellings of one place (as typed, as it will be registered) are
+// decided over one resolution of the protected places: the first refusal wins.
+TEST_F(PlaceRule, SeveralSpellingsShareOneResolution) {
+  testing::make_directory(files, u"C:\\Apps");
+  link(u"C:\\Windows", u"C:\\Apps\\win");
+  const ProtectedPlaces refused = refused_places(places, u"C:\\Users\\Public\\Desktop");
+  int asked = 0;
+  places.fault = [&](std::u16string_view) -> uint32_t { ++asked; return 0; };
+  const PlaceDecision both = decide_place({u"C:\\Apps\\Lexor\\", u"C:\\Apps\\Lexor"}, places, refused);
+  EXPECT_EQ(both.verdict, V::kAllowed);
+  const int protected_count = static_cast<int>(refused.folders.size()) + 1;
+  EXPECT_LE(asked, protected_count + 2 * 3);  // each spelling walks at most three folders
+  const struct {
+    std::initializer_list<std::u16string_view> spellings;
+    V verdict;
+  } kCases[] = {
+      {{u"C:\\Apps\\Lexor", u"C:\\Apps\\win\\Lexor"}, V::kSystemFolder},
+      {{u"C:\\", u"C:\\Apps"}, V::kRoot},
+      {{u"C:\\Apps\\Lexor", u"C:\\Apps\\Lexor"}, V::kAllowed},
+      {{}, V::kNotAbsolute},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(decide_place(c.spellings, places, refused).verdict, c.verdict)
+        << (c.spellings.size() ? to_utf8(*c.spellings.begin()) : "(none)");
+}
+
 TEST_F(PlaceRule, UnusablePlacesAreIgnoredNotFatal) {
   places.machine = ProtectedPlaces{u"", {u"", u"relative\\folder", u"\\\\?\\C:\\x"}};
   EXPECT_EQ(decide_place(u"C:\\Apps\\Lexor", places, places.protected_places()).verdict,
