@@ -23,6 +23,11 @@ mkdir -p "$(dirname "$results")"
   echo "# commit $commit$dirty"
   echo "# date $stamp"
   echo "# machine $(nproc) cores, $(uname -sr), $(wine --version 2>/dev/null || echo 'no wine')"
+  # A virtual machine that hands freed memory back to its host makes every
+  # newly written byte dearer (the host must supply the page again): say so.
+  if [[ -r /sys/module/page_reporting/parameters/min_free_ms ]]; then
+    echo "# memory: free pages reported to the host (page_reporting min_free_ms $(cat /sys/module/page_reporting/parameters/min_free_ms), order $(cat /sys/module/page_reporting/parameters/page_reporting_order 2>/dev/null))"
+  fi
   echo "# command bash bench/run_all.sh $host $win32  (RUNS=${RUNS:-default} BENCH_SHORT=${BENCH_SHORT:-})"
   bash bench/run_payload_bench.sh "$host"
   bash bench/run_install_bench.sh "$host" "$win32"

@@ -111,10 +111,15 @@ prefix=$work/prefix
 template=$work/template
 xvfb_pid=
 
+spent=$work/spent
+rm -rf "$spent" && mkdir "$spent"
+spent_count=0
+
 finish() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   WINEPREFIX=$template wineserver -k 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$spent"
 }
 trap finish EXIT
 
@@ -140,12 +145,22 @@ if [[ ! -f $template/system.reg ]]; then
 fi
 
 # A fresh prefix with EXE at C:\tv\, its server up and its services started,
-# the disk quiet; untimed.
+# the disk quiet; untimed. Wine's programs and libraries (530 MB, only ever
+# read) are hard links to the template's; every other file is a copy of its
+# own, so no run can change the template through a link. A spent prefix is
+# set aside until the end rather than deleted: deleting a tree just before a
+# timed run slows the file system's next creations (ext4 passes over inodes
+# freed in the last 30 seconds), a cost that would fall on whichever tool
+# happens to run next.
 fresh_prefix() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-  rm -rf "$prefix"
-  cp -a "$template" "$prefix"
+  if [[ -d $prefix ]]; then mv "$prefix" "$spent/$((++spent_count))"; fi
+  cp -al "$template" "$prefix"
+  (cd "$template" && find . -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' \
+     ! -iname '*.sys' ! -iname '*.acm' ! -iname '*.ocx' ! -iname '*.cpl' ! -iname '*.tlb' \
+     ! -iname '*.ds' ! -iname '*.nls' -print0 |
+     xargs -0 cp --remove-destination -p --parents -t "$prefix")
   mkdir -p "$prefix/drive_c/tv"
   cp "$1" "$prefix/drive_c/tv/"
   WINEPREFIX=$prefix wineserver -p
@@ -173,6 +188,7 @@ timed_run() {  # EXE ARGS...
 }
 
 finish_but_prefix() {
+  rm -rf "$spent"
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
 }
