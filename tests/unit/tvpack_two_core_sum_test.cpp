@@ -34,6 +34,26 @@ TEST(TwoCoreSum, EqualsTheByteLoopAtEverySplit) {
   }
 }
 
+// With work beside it: the same sum at any share of the calling thread (an
+// unusable share sums on one thread), and the work runs once, also below the
+// two-core minimum.
+TEST(TwoCoreSum, WorkBesideTheSumRunsOnceAndChangesNothing) {
+  const size_t min = kTwoCoreSumMinimum;
+  const std::vector<uint8_t> bytes = random_bytes(2 * min + 200, 13);
+  const struct {
+    size_t front, parts;
+  } kShares[] = {{0, 5}, {1, 5}, {5, 5}, {1, 3}, {6, 5}, {0, 0}};
+  for (size_t size : {size_t{100}, min + 1, 2 * min + 137}) {
+    for (const auto& share : kShares) {
+      int ran = 0;
+      EXPECT_EQ(add_bytes_on_two_cores(bytes.data() + 3, size, share.front, share.parts, [&] { ++ran; }),
+                add_bytes_scalar(0, bytes.data() + 3, size))
+          << size << " " << share.front << "/" << share.parts;
+      EXPECT_EQ(ran, 1) << size << " " << share.front << "/" << share.parts;
+    }
+  }
+}
+
 // A large file mapped without populating: each thread maps its half itself,
 // from a start inside a page (the archive inside an installer starts anywhere).
 TEST(TwoCoreSum, SumsAMappedFileWhosePagesAreNotYetMapped) {

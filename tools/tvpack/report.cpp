@@ -36,6 +36,12 @@ bool walk_all(ArchiveView archive, const std::function<void(const ArchiveRecord&
   return false;
 }
 
+// The calling thread's share of the sum before it walks the records. The
+// walk takes longer than summing its share would (it reaches a page of each
+// record and looks up each name): a fifth measured best, about 0.5 ms a run
+// faster than the walk after the sum, and than shares of two or three fifths.
+constexpr size_t kFrontParts = 1, kParts = 5;
+
 uint32_t stored_sum(ArchiveView a) {
   return static_cast<uint32_t>(a.data[1]) | (static_cast<uint32_t>(a.data[2]) << 8) |
          (static_cast<uint32_t>(a.data[3]) << 16) | (static_cast<uint32_t>(a.data[4]) << 24);
@@ -62,17 +68,22 @@ bool verify_archive_file(ArchiveView archive, std::FILE* out, std::string* error
   VerifyReport r;
   r.stored_sum = stored_sum(archive);
   // The sum verify_archive takes, on two cores; an archive it refuses for its
-  // size (past 4 GiB) fails here too, with no progress points.
-  r.computed_sum = add_bytes_on_two_cores(archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize);
-  // One walk then counts the records and rehearses the installation, over
-  // pages the sum has mapped. (Walking beside the sum, on a third thread,
-  // measured slower: each record header it reached first was a page fault
-  // contending with the sum's own mapping.)
+  // size (past 4 GiB) fails here too, with no progress points. One walk
+  // counts the records and rehearses the installation on the calling thread
+  // once it has summed its share, the smaller one, while the second thread
+  // still sums the rest: the walk overlaps the sum instead of following it.
+  // (A third thread walking from the start measured slower: each record
+  // header it reached first was a page fault contending with the sum's own
+  // mapping.)
   Counts counts;
   InstallRehearsal rehearsal(install_directory);
   std::string walk_error;
-  const bool walk_ok =
-      walk_all(archive, [&](const ArchiveRecord& record) { rehearsal.take(record); }, &counts, &walk_error);
+  bool walk_ok = false;
+  r.computed_sum = add_bytes_on_two_cores(
+      archive.data + kArchiveHeaderSize, archive.size - kArchiveHeaderSize, kFrontParts, kParts, [&] {
+        walk_ok = walk_all(archive, [&](const ArchiveRecord& record) { rehearsal.take(record); }, &counts,
+                           &walk_error);
+      });
   if (!walk_ok) *error = walk_error;
   r.progress_points = verify_progress_points(archive.size);
   const bool sum_ok = archive.size <= std::numeric_limits<uint32_t>::max() && r.computed_sum == r.stored_sum;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -34,16 +35,28 @@ uint32_t mapped_sum(const uint8_t* data, size_t size) {
 }  // namespace
 
 uint32_t add_bytes_on_two_cores(const uint8_t* data, size_t size) {
-  if (size < kTwoCoreSumMinimum) return add_bytes(0, data, size);
-  const size_t half = size / 2;
+  return add_bytes_on_two_cores(data, size, 1, 2, nullptr);
+}
+
+uint32_t add_bytes_on_two_cores(const uint8_t* data, size_t size, size_t front_parts, size_t parts,
+                                const std::function<void()>& meanwhile) {
+  if (size < kTwoCoreSumMinimum || parts == 0 || front_parts > parts) {
+    const uint32_t sum = add_bytes(0, data, size);
+    if (meanwhile) meanwhile();
+    return sum;
+  }
+  const size_t front_size = size / parts * front_parts;
   uint32_t back = 0;
   std::thread helper;
   try {
-    helper = std::thread([&] { back = mapped_sum(data + half, size - half); });
+    helper = std::thread([&] { back = mapped_sum(data + front_size, size - front_size); });
   } catch (const std::system_error&) {
-    return mapped_sum(data, size);
+    const uint32_t sum = mapped_sum(data, size);
+    if (meanwhile) meanwhile();
+    return sum;
   }
-  const uint32_t front = mapped_sum(data, half);
+  const uint32_t front = mapped_sum(data, front_size);
+  if (meanwhile) meanwhile();
   helper.join();
   return front + back;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tv::tvpack {
 
@@ -16,5 +17,13 @@ constexpr size_t kTwoCoreSumMinimum = size_t{4} << 20;
 // that the page faults are taken on both cores too); when no thread can be
 // started, the calling thread sums it all.
 uint32_t add_bytes_on_two_cores(const uint8_t* data, size_t size);
+
+// The same sum with other work beside it: the calling thread sums the first
+// front_parts / parts of the range, then runs meanwhile, while the second
+// thread maps and sums the rest. Work that reads the whole range (a walk of
+// the records) then finds the back's pages mapped, or soon will. Below
+// kTwoCoreSumMinimum, or without a second thread, meanwhile runs after the sum.
+uint32_t add_bytes_on_two_cores(const uint8_t* data, size_t size, size_t front_parts, size_t parts,
+                                const std::function<void()>& meanwhile);
 
 }  // namespace tv::tvpack
