@@ -8,7 +8,7 @@
 #                     real tvsetup.exe vs `tar -xf` of the tree with that image
 #     native-extract  the run with a 2-byte image (the extraction alone) vs
 #                     `tar -xf` of the tree
-#   under Wine (a fresh copy of one wineboot'ed prefix per run, warm server):
+#   under Wine (a fresh prefix per run from one wineboot'ed template, warm server):
 #     wine-quiet      `wine tvsetup.exe /q` vs the NSIS installer of the same
 #                     tree (bench/nsis/lexor_peer.nsi, uncompressed) writing it
 #                     to the same place, `/S /D=C:\Program Files\Tavrine`,
@@ -148,10 +148,9 @@ fi
 # the disk quiet; untimed. Wine's programs and libraries (530 MB, only ever
 # read) are hard links to the template's; every other file is a copy of its
 # own, so no run can change the template through a link. A spent prefix is
-# set aside until the end rather than deleted: deleting a tree just before a
-# timed run slows the file system's next creations (ext4 passes over inodes
-# freed in the last 30 seconds), a cost that would fall on whichever tool
-# happens to run next.
+# set aside until the round ends (see settle) rather than deleted: deleting
+# a tree just before a timed run slows the file system's next creations, a
+# cost that would fall on whichever tool happens to run next.
 fresh_prefix() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
@@ -216,6 +215,20 @@ i686-w64-mingw32-gcc -O2 -mwindows -static -o "$work/floor-gui.exe" bench/floor/
   -lcomctl32 -lshell32 -lole32 -ladvapi32 -lgdi32 -luser32
 
 target='/D=C:\Program Files\Tavrine'
+
+# Between rounds the spent prefixes are deleted and the disk is left alone
+# for SETTLE seconds (default 30; dirty pages expire after 30 s) before the
+# next round. Kept for a whole run, they filled the page cache until, from
+# about the sixth round, every sample of both tools was 40% slower (the
+# machine reclaims pages unused for a minute, beside the timed runs); deleted
+# just before a run, they slowed its file creations. A one-round run (CI)
+# never waits.
+settle() {
+  (( runs > 1 )) || return 0
+  rm -rf "$spent" && mkdir "$spent"
+  sync
+  sleep "${SETTLE:-30}"
+}
 declare -A samples=()
 record() {  # FIGURE TOOL ROUND
   printf 'sample %s %s %d %.4f\n' "$1" "$2" "$3" "$seconds"
@@ -236,6 +249,7 @@ for ((round = 1; round <= runs; round++)); do
   record wine-quiet floor-gui "$round"
   timed_run "$work/floor-bare.exe"
   record wine-quiet floor-bare "$round"
+  (( round == runs )) || settle
 done
 for tool in tvsetup nsis-nocrc nsis-crc floor-gui floor-bare; do
   # shellcheck disable=SC2086  # the samples are words
@@ -276,6 +290,7 @@ EOF
 }
 if [[ -f $driver ]]; then
   wizard=() visible=()
+  settle
   for ((round = 1; round <= runs; round++)); do
     wizard_run
     printf 'sample wine-wizard tvsetup %d %.4f\n' "$round" "$seconds"
@@ -285,6 +300,7 @@ if [[ -f $driver ]]; then
     printf 'sample wine-wizard nsis-visible %d %.4f\n' "$round" "$seconds"
     check_installed uninstall.exe
     visible+=("$seconds")
+    (( round == runs )) || settle
   done
   bench_median wine-wizard tvsetup "${wizard[@]}"
   bench_median wine-wizard nsis-visible "${visible[@]}"
