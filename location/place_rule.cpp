@@ -276,8 +276,7 @@ PlaceDecision decide_with(Refused& rule, std::u16string_view location, Places& p
 
 PlaceDecision decide_place(std::u16string_view location, Places& places,
                            const ProtectedPlaces& refused) {
-  Refused rule(places, refused);
-  return decide_with(rule, location, places);
+  return decide_place({location}, places, refused);
 }
 
 PlaceDecision decide_place(std::initializer_list<std::u16string_view> spellings, Places& places,
