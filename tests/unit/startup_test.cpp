@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/host_log_file.h"
 #include "platform/host/host_ui.h"
+#include "platform/logged_messages.h"
+#include "platform/text.h"
 #include "platform/win_types.h"
 #include "window/page_layout.h"
 
@@ -212,6 +215,30 @@ TEST(PlanStartup, OthersSeeThePromptAndOnlyNoStops) {
         expect_goes_on(plan, c);
       }
     }
+  }
+}
+
+// As SYSTEM nobody sees the prompt: each option goes on as if YES had been
+// pressed, nothing is shown, and the log holds the prompt and its answer.
+TEST(PlanStartup, InvisibleStationAnswersThePromptYesAndLogsIt) {
+  // The log continues each line of a text on an indented line.
+  std::string prompt = to_utf8(kAdminPrompt.text);
+  for (size_t at = 0; (at = prompt.find('\n', at)) != std::string::npos; at += 6)
+    prompt.replace(at, 1, "\r\n    ");
+  const std::string expected_log = "message \"Administrator rights needed\": " + prompt +
+                                   "\r\nanswer: YES (not shown: the window station is not "
+                                   "visible)\r\n";
+  for (const PlanCase& c : kAskingOptions) {
+    HostEnvironment environment;
+    environment.admin = false;
+    RecordedMessages screen;
+    screen.answers = {mb::kIdNo};  // what a user at the screen would answer: it must not count
+    HostLogFile file;
+    RunLog log(&file);
+    LoggedMessages messages(screen, log, /*station_visible=*/false);
+    expect_goes_on(plan_startup(c.tail, false, environment, messages), c);
+    EXPECT_TRUE(screen.shown.empty()) << c.tail;
+    EXPECT_EQ(file.text, expected_log) << c.tail;
   }
 }
 
