@@ -39,15 +39,19 @@ bool fits_block(const Customization& choices) {
          no_nul(choices.server) && no_nul(choices.documentation) && choices.lock_mode <= 2;
 }
 
-// A copy that stopped at step, with the Windows error that stopped it (0: none).
-CopyResult stopped(std::u16string_view step, uint32_t error = win_error::kSuccess) {
-  return {{kExitCustomizeFailed, error, step}, {}};
+// A copy that stopped at step, with the Windows error that stopped it (0: none);
+// the log's last word on the copy says so.
+CopyResult stopped(Messages& messages, std::u16string_view step,
+                   uint32_t error = win_error::kSuccess) {
+  const CopyResult result{{kExitCustomizeFailed, error, step}, {}};
+  messages.note(u"customized copy: not written: " + outcome_note(result.outcome));
+  return result;
 }
 
 CopyResult failed(Messages& messages, std::u16string_view text, std::u16string_view title,
                   std::u16string_view step, uint32_t error = win_error::kSuccess) {
   messages.show(text, title, mb::kIconError);
-  return stopped(step, error);
+  return stopped(messages, step, error);
 }
 
 // Refuses paths that the page's 260-character buffers could not hold.
@@ -119,10 +123,10 @@ CopyResult write_customized_copy(Files& files, Messages& messages, std::u16strin
     return failed(messages, u"Could not allocate memory to create copy", u"Customization Error",
                   u"no memory for the image", read);
   // An unreadable or empty image, or one without the marker, ends without a message.
-  if (read != win_error::kSuccess) return stopped(u"the image cannot be read", read);
-  if (size == 0) return stopped(u"the image is empty");
+  if (read != win_error::kSuccess) return stopped(messages, u"the image cannot be read", read);
+  if (size == 0) return stopped(messages, u"the image is empty");
   const std::optional<size_t> length = make_customized_copy(std::span(image.get(), size), marker, choices);
-  if (!length) return stopped(u"the image holds no customization block");
+  if (!length) return stopped(messages, u"the image holds no customization block");
   size = static_cast<uint32_t>(*length);
 
   FileHandle output;
@@ -142,6 +146,7 @@ CopyResult write_customized_copy(Files& files, Messages& messages, std::u16strin
     return failed(messages, u"Unable to write customized file", u"File IO error",
                   u"the copy cannot be written", error);
   }
+  messages.note(u"customized copy: written to " + output_path);
   messages.show(u"Customized output file " + output_path +
                     u" has now been created. Copy this file to the location you need.",
                 u"Completed", mb::kIconInformation);

@@ -59,7 +59,8 @@ struct CopyResult {
 
 // The whole copy, after Next was accepted: reads the image at image_path,
 // customizes it and writes it under customized_copy_path, showing each outcome
-// ("Completed" on success) through messages. A path over 259 characters is
+// ("Completed" on success) through messages and noting for the run log where
+// the copy was written, or why it was not. A path over 259 characters is
 // refused before anything is read or written; a failed or short write removes
 // the partial output, so no half-written file is left behind.
 CopyResult write_customized_copy(Files& files, Messages& messages, std::u16string_view image_path,

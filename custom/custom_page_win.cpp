@@ -107,8 +107,6 @@ void press_next(CustomPage& state, HWND page) {
   const CopyResult result =
       write_customized_copy(files, messages, environment.module_path(),
                             own_block().first<kMarkerSize>(), choices);
-  messages.note(result.written() ? u"customized copy: written to " + result.output_path
-                                 : u"customized copy: not written: " + outcome_note(result.outcome));
   end_page(result.outcome.exit_code);
 }
 

@@ -161,4 +161,62 @@ EOF2
   if ls "$(tv_c "$dir")" | grep -q custom; then tv_fail "a copy was written"; fi
 }
 
+# The run log, "Lexor Setup.log" in the folder GetTempPathW names (%TMP%
+# first), without CRs; a copy stays beside the scenario.
+custom_run_log() {
+  local temp log
+  temp=$(tv_wine cmd /c 'echo %TMP%' | tr -d '\r')
+  [ -n "$temp" ] || tv_fail "no %TMP% in the prefix"
+  log="$(tv_c "$temp")/Lexor Setup.log"
+  tv_path_is_file "$log" "no log at $log"
+  cp "$log" "$TV_SCENARIO_DIR/Lexor Setup.log"
+  tr -d '\r' <"$log"
+}
+
+expect_custom_log_line() {
+  grep -qxF -- "$1" <<<"$2" || tv_fail "the log lacks the line: $1"
+}
+
+CUSTOM_LOG_HEADER='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Tavrine Lexor Installer - 2018 03 16 B, command line: C:\\tv\\tvsetup\.exe /custom$'
+
+scenario_the_log_tells_where_the_copy_was_written() {
+  tv_prefix
+  tv_drive <<EOF2
+$(tv_script_custom_page)
+check CustomBox 10
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Completed" "$COMPLETED" 1
+expect-exit 0
+EOF2
+  local log
+  log=$(custom_run_log)
+  grep -qE "$CUSTOM_LOG_HEADER" <<<"$log" || tv_fail "no header line for /custom"
+  expect_custom_log_line 'customized copy: written to C:\tv\tvsetup-custom.exe' "$log"
+  expect_custom_log_line "message \"Completed\": ${COMPLETED//\\\\/\\}" "$log"
+  tv_assert_eq 'exit code 0' "$(tail -n1 <<<"$log")" "the log's last line"
+}
+
+# A folder in place of the copy: the message, why the copy is missing and exit 4.
+scenario_the_log_tells_why_no_copy_was_written() {
+  tv_prefix
+  mkdir "$(tv_c 'C:\tv\tvsetup-custom.exe')"
+  tv_drive <<EOF2
+$(tv_script_custom_page)
+check CustomBox 10
+set-text CustomBox $SERVER_FIELD 'srv01'
+click CustomBox 3
+expect-box "Error opening file" * 1
+expect-exit 4
+EOF2
+  local log
+  log=$(custom_run_log)
+  grep -qE "$CUSTOM_LOG_HEADER" <<<"$log" || tv_fail "no header line for /custom"
+  expect_custom_log_line 'message "Error opening file": Unable to open C:\tv\tvsetup-custom.exe file for writing.  Check that you have permission to write into that location.' "$log"
+  expect_custom_log_line 'answer: OK' "$log"
+  grep -qE '^customized copy: not written: the copy cannot be created, error [1-9][0-9]*$' <<<"$log" ||
+    tv_fail "the log does not say why"
+  tv_assert_eq 'exit code 4' "$(tail -n1 <<<"$log")" "the log's last line"
+}
+
 tv_main "$@"

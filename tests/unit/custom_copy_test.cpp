@@ -140,6 +140,8 @@ TEST_F(CustomCopy, WritesThePatchedImageBesideTheInstallerAndSaysSo) {
                 {u"Customized output file C:\\dl\\tvsetup-custom.exe has now been created. Copy "
                  u"this file to the location you need.",
                  u"Completed", mb::kIconInformation}}));
+  EXPECT_EQ(messages_.notes, std::vector<std::u16string>{
+                                 u"customized copy: written to C:\\dl\\tvsetup-custom.exe"});
   EXPECT_EQ(files_->open_handles(), 0u);
 }
 
@@ -168,21 +170,26 @@ TEST_F(CustomCopy, SilentFailuresWriteNothing) {
     customize_image(image, kMarkerBytes, {"srv01", "", 0});
     return image;
   }();
+  const std::u16string no_block =
+      u"customized copy: not written: the image holds no customization block";
   const struct {
     const char* name;
     std::vector<uint8_t> image;
+    std::u16string note;  // the run log's line on the copy
   } kCases[] = {
-      {"empty file", {}},
-      {"not an installer", std::vector<uint8_t>(4000, 'z')},
-      {"already customized", customized},
-      {"marker too near the end", std::vector<uint8_t>(fresh.begin() + 1000 - 40,
-                                                       fresh.begin() + 1161)},
+      {"empty file", {}, u"customized copy: not written: the image is empty"},
+      {"not an installer", std::vector<uint8_t>(4000, 'z'), no_block},
+      {"already customized", customized, no_block},
+      {"marker too near the end",
+       std::vector<uint8_t>(fresh.begin() + 1000 - 40, fresh.begin() + 1161), no_block},
   };
   for (const auto& c : kCases) {
     put(u"C:\\dl\\tvsetup.exe", c.image);
+    messages_.notes.clear();
     EXPECT_FALSE(run(u"C:\\dl\\tvsetup.exe", {"srv01", "", 0}).written()) << c.name;
     EXPECT_FALSE(get(u"C:\\dl\\tvsetup-custom.exe")) << c.name;
     EXPECT_TRUE(messages_.shown.empty()) << c.name;
+    EXPECT_EQ(messages_.notes, std::vector<std::u16string>{c.note}) << c.name;
     EXPECT_EQ(files_->open_handles(), 0u) << c.name;
   }
 }

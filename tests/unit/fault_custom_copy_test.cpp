@@ -125,6 +125,12 @@ void check(Copy& c, const Expected& e, const CopyResult& result,
   EXPECT_EQ(result.outcome.exit_code, e.written ? 0 : 4);
   EXPECT_EQ(result.outcome.windows_error, e.windows_error);
   EXPECT_EQ(result.outcome.step, e.step);
+  // The run log's one line on the copy: where it went, or where it stopped and why.
+  const std::u16string note =
+      e.written ? u"customized copy: written to " + std::u16string(kOutput)
+                : u"customized copy: not written: " + std::u16string(e.step) + u", error " +
+                      decimal(e.windows_error);
+  EXPECT_EQ(c.messages.notes, std::vector<std::u16string>{note});
   if (e.written) {
     EXPECT_EQ(c.output(), customized_image());
   } else {
