@@ -126,7 +126,7 @@ class Run {
       const Outcome extracted = extract();
       if (extracted.exit_code != kExitOk) return extracted;
     }
-    note(u"files written: " + decimal(files_written_));
+    note_files_written();
     if (!c_.quiet) show(kCompleteText, kCompleteTitle, mb::kIconWarning);
     if (!uninstaller_whole) {
       note(u"installation complete without its uninstaller copy: it cannot be removed with its "
@@ -141,6 +141,10 @@ class Run {
   }
 
   void note(std::u16string_view line) { c_.messages.note(line); }
+
+  // How far the payload got: at the end of the extraction, or, when it
+  // stopped, before the messages that say why.
+  void note_files_written() { note(u"files written: " + decimal(files_written_)); }
 
   // "Installation Errors", which every failure ends with.
   Outcome failed(const Outcome& outcome) {
@@ -320,8 +324,10 @@ class Run {
                                                              : write_file(record);
       return error == win_error::kSuccess;
     });
-    if (end == WalkEnd::kCorrupt)
+    if (end == WalkEnd::kCorrupt) {
+      note_files_written();
       return fail_with(kCorruptText, kCorruptTitle, stopped_at(install_step::kCorrupt));
+    }
     if (end == WalkEnd::kComplete && error == win_error::kSuccess) return {};
     return stopped_at(install_step::kPayload, error);
   }
@@ -333,6 +339,7 @@ class Run {
     if (path.size() <= kMaxRunPath) result = c_.files.create_directory(path);
     if (result == win_error::kSuccess || result == win_error::kAlreadyExists)
       return win_error::kSuccess;
+    note_files_written();
     fail_with(std::u16string(kCreateDirectoryText) + path, kCreateDirectoryTitle,
               stopped_at(install_step::kPayload, result));
     return result;
@@ -345,6 +352,7 @@ class Run {
     ++p_.file_counter;
     const uint32_t error = create_and_write(record);
     if (error != win_error::kSuccess) {
+      note_files_written();
       fail_with(u"Unable to create/write file: " + p_.target_path + u"\nError " + decimal(error) +
                     u", Installation aborted.",
                 kFileErrorTitle, stopped_at(install_step::kPayload, error));

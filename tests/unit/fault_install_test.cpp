@@ -224,6 +224,12 @@ Expected expect_file_fault(const FileCall& call, uint32_t code, bool short_write
   return e;
 }
 
+// The payload's files before the record at index.
+size_t files_before(size_t index) {
+  return static_cast<size_t>(std::count_if(kPayload.begin(), kPayload.begin() + index,
+                                           [](const Record& r) { return !r.directory; }));
+}
+
 bool is_name(std::u16string_view a, std::u16string_view b) { return ascii_iequal(a, b); }
 
 // Removes the value that a carried read or write of this name would give.
@@ -370,6 +376,13 @@ class Sweep : public InstallRunTest {
       EXPECT_TRUE(std::any_of(messages.notes.begin(), messages.notes.end(), [&](const auto& note) {
         return note.starts_with(u"uninstaller copy: not written: ") && note.ends_with(cause);
       }));
+    }
+    // A payload that stopped says how many files it wrote, just before the
+    // line that says where it stopped.
+    if (e.step == install_step::kPayload) {
+      ASSERT_GE(messages.notes.size(), 2u);
+      EXPECT_EQ(messages.notes[messages.notes.size() - 2],
+                u"files written: " + decimal(files_before(e.failed_record.value_or(0))));
     }
     // Without its uninstaller the run still goes to its end, completion included.
     const bool completed =

@@ -178,6 +178,52 @@ TEST_F(InstallRunLogTest, AnUninstallerNotWrittenWholeEndsWithExit1AndSaysWhy) {
   }
 }
 
+// A payload that stops says how many files it wrote before the messages that
+// say why, and the log ends on where it stopped.
+TEST_F(InstallRunLogTest, AStoppedPayloadSaysHowManyFilesItWroteBeforeWhy) {
+  const struct {
+    FileOp op;
+    std::u16string_view failing;  // the end of the path that fails
+    const char* log;              // from the count to where the run stopped
+  } kCases[] = {
+      {FileOp::kCreate, u"TVMGR.exe",
+       "files written: 1\r\n"
+       "message \"Install Error\": Unable to create/write file: C:\\Program "
+       "Files\\Tavrine\\TVMGR.exe\r\n    Error 5, Installation aborted.\r\n"
+       "answer: OK\r\n"},
+      {FileOp::kWrite, u"readme.txt",
+       "files written: 0\r\n"
+       "message \"Install Error\": Unable to create/write file: C:\\Program "
+       "Files\\Tavrine\\manual\\readme.txt\r\n    Error 5, Installation aborted.\r\n"
+       "answer: OK\r\n"},
+      {FileOp::kCreateDirectory, u"manual",
+       "files written: 0\r\n"
+       "message \"Create Directory Error\": Unable to create directory: C:\\Program "
+       "Files\\Tavrine\\manual\r\n"
+       "answer: OK\r\n"},
+  };
+  const std::string ending =
+      "message \"Installation Errors\": Errors have occured during the installation process.  "
+      "The Lexor software has not been correctly installed.  Please correct the issues and try "
+      "again\r\n"
+      "answer: OK\r\n"
+      "installation stopped: a payload file or directory cannot be written, error 5\r\n";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(to_utf8(c.failing));
+    InstallRunLogTest t;
+    // The file handle's path is not known to a write: the failing file's writes
+    // are the ones after its create.
+    auto failing_open = std::make_shared<bool>(false);
+    t.files.fault = [c, failing_open](FileOp op, std::u16string_view path) -> uint32_t {
+      if (op == FileOp::kCreate) *failing_open = path.ends_with(c.failing);
+      const bool hit = op == c.op && (op == FileOp::kWrite ? *failing_open : path.ends_with(c.failing));
+      return hit ? win_error::kAccessDenied : 0;
+    };
+    EXPECT_EQ(t.run_logged(true), RunOutcome::kFailed);
+    EXPECT_TRUE(t.file.text.ends_with(c.log + ending)) << t.file.text;
+  }
+}
+
 // A quiet installation as SYSTEM over a newer release: nothing is shown, the
 // message is in the log, and the run ends by itself with exit 2.
 TEST_F(InstallRunLogTest, InvisibleStationQuietRunOverANewerRelease) {
