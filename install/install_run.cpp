@@ -380,7 +380,8 @@ class Run {
 
   // The shortcut to the file just written, working in the folder that holds
   // it; the target path stays shortened to that folder, as the status line
-  // may show until the next file.
+  // may show until the next file. A shortcut that cannot be written stops nothing and
+  // shows nothing: only the log says so.
   void make_shortcut() {
     if (c_.all_users_desktop.empty()) return;
     ShortcutSpec spec;
@@ -390,8 +391,11 @@ class Run {
     p_.target_path.resize(folder_end == std::u16string::npos ? 0 : folder_end);
     spec.working_directory = p_.target_path;
     spec.description = kShortcutDescription;
-    c_.shortcuts.save(spec);
-    note(u"shortcut: " + spec.link_path + u" to " + spec.target);
+    const std::u16string link = spec.link_path + u" to " + spec.target;
+    if (const uint32_t error = c_.shortcuts.save(spec))
+      note(u"shortcut: not written: " + link + u", error " + decimal(error));
+    else
+      note(u"shortcut: " + link);
   }
 
   InstallContext& c_;

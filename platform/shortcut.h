@@ -1,6 +1,7 @@
 // Shell shortcuts (.lnk files). What a shortcut holds is decided by the logic;
 // writing it is the platform's (the shell-link object on Windows).
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace tv {
@@ -15,8 +16,9 @@ struct ShortcutSpec {
 class Shortcuts {
  public:
   virtual ~Shortcuts() = default;
-  // Writes the shortcut; failures are not reported (the installation goes on).
-  virtual void save(const ShortcutSpec& spec) = 0;
+  // Writes the shortcut. Returns 0, or the Windows error that left it unwritten
+  // (an HRESULT that carries no Windows error comes back as it is).
+  virtual uint32_t save(const ShortcutSpec& spec) = 0;
 };
 
 }  // namespace tv

@@ -22,15 +22,18 @@ std::optional<std::u16string> HostEnvironment::variable(std::u16string_view name
   return std::nullopt;
 }
 
-void HostShortcuts::save(const ShortcutSpec& spec) {
+uint32_t HostShortcuts::save(const ShortcutSpec& spec) {
   saved.push_back(spec);
   FileHandle file;
-  if (files_.create_always(spec.link_path, share::kRead, &file) != 0) return;
+  if (const uint32_t error = files_.create_always(spec.link_path, share::kRead, &file)) return error;
   const std::string body = to_utf8(spec.target) + "\n" + to_utf8(spec.working_directory) + "\n" +
                            to_utf8(spec.description) + "\n";
   uint32_t done = 0;
-  files_.write(file, body.data(), static_cast<uint32_t>(body.size()), &done);
+  uint32_t error = files_.write(file, body.data(), static_cast<uint32_t>(body.size()), &done);
   files_.close(file);
+  // A short write that reports no error is what a full disk does.
+  if (error == win_error::kSuccess && done != body.size()) error = win_error::kDiskFull;
+  return error;
 }
 
 }  // namespace tv

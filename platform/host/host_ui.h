@@ -47,8 +47,8 @@ class HostEnvironment : public Environment {
 class HostShortcuts : public Shortcuts {
  public:
   explicit HostShortcuts(HostFiles& files) : files_(files) {}
-  std::vector<ShortcutSpec> saved;
-  void save(const ShortcutSpec& spec) override;
+  std::vector<ShortcutSpec> saved;  // every shortcut asked for, written or not
+  uint32_t save(const ShortcutSpec& spec) override;
 
  private:
   HostFiles& files_;

@@ -1,5 +1,5 @@
-// Win32Shortcuts: the desktop shortcut through the shell-link object. No
-// result is reported; a shortcut that cannot be made is simply missing.
+// Win32Shortcuts: the desktop shortcut through the shell-link object, reported
+// with the Windows error of the first call that failed.
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -10,32 +10,50 @@ namespace tv {
 
 namespace {
 
-void fill_and_save(IShellLinkW* link, const ShortcutSpec& spec) {
+// The Windows error an HRESULT carries (0x80070003 is 3); any other failure
+// is returned as it is, so the log still names it.
+uint32_t error_of(HRESULT result) {
+  if (SUCCEEDED(result)) return ERROR_SUCCESS;
+  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return HRESULT_CODE(result);
+  return static_cast<uint32_t>(result);
+}
+
+// Every field is set and the file saved, as always; the first failure is the answer.
+HRESULT fill_and_save(IShellLinkW* link, const ShortcutSpec& spec) {
   const std::wstring target = wide_string(spec.target);
   const std::wstring directory = wide_string(spec.working_directory);
   const std::wstring description = wide_string(spec.description);
   const std::wstring file = wide_string(spec.link_path);
-  link->SetPath(target.c_str());
-  link->SetWorkingDirectory(directory.c_str());
-  link->SetDescription(description.c_str());
+  HRESULT first = link->SetPath(target.c_str());
+  const auto keep_first = [&first](HRESULT result) {
+    if (SUCCEEDED(first)) first = result;
+  };
+  keep_first(link->SetWorkingDirectory(directory.c_str()));
+  keep_first(link->SetDescription(description.c_str()));
   IPersistFile* persist = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-    persist->Save(file.c_str(), TRUE);
-    persist->Release();
-  }
+  const HRESULT queried = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
+  if (FAILED(queried)) return queried;
+  const HRESULT saved = persist->Save(file.c_str(), TRUE);
+  persist->Release();
+  // A file that was not saved matters more than a field that was not set.
+  return FAILED(saved) ? saved : first;
 }
 
 }  // namespace
 
-void Win32Shortcuts::save(const ShortcutSpec& spec) {
-  CoInitialize(nullptr);
+uint32_t Win32Shortcuts::save(const ShortcutSpec& spec) {
+  // COM already set up in another mode by this thread still serves the call;
+  // only our own initialization is undone.
+  const bool initialized = SUCCEEDED(CoInitialize(nullptr));
   IShellLinkW* link = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                 reinterpret_cast<void**>(&link)))) {
-    fill_and_save(link, spec);
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IShellLinkW, reinterpret_cast<void**>(&link));
+  if (SUCCEEDED(result)) {
+    result = fill_and_save(link, spec);
     link->Release();
   }
-  CoUninitialize();
+  if (initialized) CoUninitialize();
+  return error_of(result);
 }
 
 }  // namespace tv

@@ -73,7 +73,7 @@ class Win32Registry : public Registry {
 // Writes shortcuts through the shell-link object (CoInitialize ... CoUninitialize).
 class Win32Shortcuts : public Shortcuts {
  public:
-  void save(const ShortcutSpec& spec) override;
+  uint32_t save(const ShortcutSpec& spec) override;
 };
 
 }  // namespace tv

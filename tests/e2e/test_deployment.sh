@@ -179,6 +179,19 @@ EOF
   tv_assert_eq 'exit code 1' "$(tail -n1 <<<"$log")" "the log's last line"
 }
 
+# Without the all-users desktop the shortcut cannot be saved: the run ends as
+# it would with it (no box, exit 0), and the log says the shortcut is missing.
+scenario_a_shortcut_not_written_is_logged_and_changes_nothing() {
+  tv_prefix
+  rm -rf "$(tv_c 'C:\users\All Users\Desktop')"
+  install_quietly
+  if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
+  local log
+  log=$(log_text)
+  expect_log_line "shortcut: not written: C:\\users\\All Users\\Desktop\\Lexor Client.lnk to $DIR\\TVMGR.exe, error 3" "$log"
+  tv_assert_eq 'exit code 0' "$(tail -n1 <<<"$log")" "the log's last line"
+}
+
 # The launcher's station is the one a SYSTEM job has: not visible.
 scenario_the_hidden_station_is_invisible() {
   tv_prefix

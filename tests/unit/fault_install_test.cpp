@@ -143,6 +143,7 @@ struct Expected {
   Values entry_values = clean_entry_values();
   bool upgrade = true;
   bool shortcut_file = true;  // the shortcut's file is whole, when the run completed
+  std::optional<uint32_t> shortcut_error;  // the error the log gives for a shortcut not written
 
   void fail(std::u16string_view failed_step, uint32_t error, std::vector<RecordedMessage> messages) {
     outcome = RunOutcome::kFailed;
@@ -209,7 +210,8 @@ Expected expect_file_fault(const FileCall& call, uint32_t code, bool short_write
         without_uninstaller(created ? Uninstaller::kCut : Uninstaller::kAbsent,
                             {created ? kUninstallerNotWritten : kCannotCreateUninstaller});
       } else if (is_link(call.path)) {
-        e.shortcut_file = false;  // the shortcut is never reported
+        e.shortcut_file = false;  // no message and no exit code: only the log says so
+        e.shortcut_error = reported;
       } else {
         e.failed_record = record;
         e.record_cut = call.op == FileOp::kWrite;
@@ -383,6 +385,15 @@ class Sweep : public InstallRunTest {
       ASSERT_GE(messages.notes.size(), 2u);
       EXPECT_EQ(messages.notes[messages.notes.size() - 2],
                 u"files written: " + decimal(files_before(e.failed_record.value_or(0))));
+    }
+    // The shortcut's line says whether it was written, and if not, why.
+    if (shortcuts.saved.size() == 1) {
+      const std::u16string link =
+          kDesktop + u"\\Lexor Client.lnk to " + in_dir(kPayload.back().name);
+      const std::u16string line = e.shortcut_error ? u"shortcut: not written: " + link +
+                                                         u", error " + decimal(*e.shortcut_error)
+                                                   : u"shortcut: " + link;
+      EXPECT_EQ(std::count(messages.notes.begin(), messages.notes.end(), line), 1) << to_utf8(line);
     }
     // Without its uninstaller the run still goes to its end, completion included.
     const bool completed =

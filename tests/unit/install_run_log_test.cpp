@@ -224,6 +224,30 @@ TEST_F(InstallRunLogTest, AStoppedPayloadSaysHowManyFilesItWroteBeforeWhy) {
   }
 }
 
+// A shortcut that cannot be written changes neither the messages nor the
+// exit code; the log names it as not written, with the error.
+TEST_F(InstallRunLogTest, AShortcutNotWrittenIsLoggedAndChangesNothingElse) {
+  for (const bool quiet_mode : {false, true}) {
+    SCOPED_TRACE(quiet_mode);
+    InstallRunLogTest written, missing;
+    for (InstallRunLogTest* t : {&written, &missing}) t->quiet = quiet_mode;
+    missing.files.fault = [](FileOp op, std::u16string_view path) -> uint32_t {
+      return op == FileOp::kCreate && path.ends_with(u".lnk") ? win_error::kPathNotFound : 0;
+    };
+    EXPECT_EQ(written.run(), RunOutcome::kCompleted);
+    EXPECT_EQ(missing.run(), RunOutcome::kCompleted);
+    EXPECT_EQ(run_end(missing.last_outcome, quiet_mode).exit_code, kExitOk);
+    EXPECT_EQ(missing.messages.shown, written.messages.shown);
+    EXPECT_FALSE(missing.exists(u"C:\\users\\All Users\\Desktop\\Lexor Client.lnk"));
+    std::vector<std::u16string> notes = written.messages.notes;
+    const std::u16string link =
+        u"C:\\users\\All Users\\Desktop\\Lexor Client.lnk to C:\\Program Files\\Tavrine\\TVMGR.exe";
+    std::replace(notes.begin(), notes.end(), u"shortcut: " + link,
+                 u"shortcut: not written: " + link + u", error 3");
+    EXPECT_EQ(missing.messages.notes, notes);
+  }
+}
+
 // A quiet installation as SYSTEM over a newer release: nothing is shown, the
 // message is in the log, and the run ends by itself with exit 2.
 TEST_F(InstallRunLogTest, InvisibleStationQuietRunOverANewerRelease) {
