@@ -379,15 +379,16 @@ class Run {
   }
 
   // The shortcut to the file just written, working in the folder that holds
-  // it; the target path stays shortened to that folder, as the status line
-  // may show until the next file. A shortcut that cannot be written stops nothing and
+  // it (archive names may separate folders with "/" as well as "\"); the
+  // target path stays shortened to that folder, as the status line may show
+  // until the next file. A shortcut that cannot be written stops nothing and
   // shows nothing: only the log says so.
   void make_shortcut() {
     if (c_.all_users_desktop.empty()) return;
     ShortcutSpec spec;
     spec.link_path = join(c_.all_users_desktop, release::kShortcutName);
     spec.target = p_.target_path;
-    const size_t folder_end = p_.target_path.find_last_of(u'\\');
+    const size_t folder_end = p_.target_path.find_last_of(u"\\/");
     p_.target_path.resize(folder_end == std::u16string::npos ? 0 : folder_end);
     spec.working_directory = p_.target_path;
     spec.description = kShortcutDescription;

@@ -64,7 +64,8 @@ TEST_F(InstallRunTest, EveryExeNameMakesTheShortcutAndTheLastWins) {
 }
 
 // The folder of the target, for names longer and shorter than the shipped
-// client's nine characters and for one in a sub-folder.
+// client's nine characters and for one in a sub-folder, named with either
+// separator.
 TEST_F(InstallRunTest, ShortcutWorksInTheFolderOfItsTarget) {
   const struct {
     const char* name;
@@ -74,11 +75,13 @@ TEST_F(InstallRunTest, ShortcutWorksInTheFolderOfItsTarget) {
       {"a.exe", u"C:\\Program Files\\Tavrine"},
       {"LexorClient.exe", u"C:\\Program Files\\Tavrine"},
       {"bin\\LexorClient64.exe", u"C:\\Program Files\\Tavrine\\bin"},
+      {"bin/x.exe", u"C:\\Program Files\\Tavrine\\bin"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ArchiveBuilder builder;
-    if (std::string_view(c.name).find('\\') != std::string_view::npos) builder.directory("bin");
+    if (std::string_view(c.name).find_first_of("\\/") != std::string_view::npos)
+      builder.directory("bin");
     archive_bytes = builder.file(c.name, "MZ").bytes();
     shortcuts.saved.clear();
     ASSERT_EQ(run(), RunOutcome::kCompleted);
