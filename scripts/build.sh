@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the native tools and tests (host preset) and tvsetup.exe (win32 preset).
 # Extra arguments go to the win32 configure step, e.g. -DTV_PAYLOAD_DIR=/path.
+# Installs what is missing first, so every make target that builds works on a
+# fresh machine (a second or two once everything is there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh
 jobs=$(nproc)
 cmake --preset host -G Ninja >/dev/null
 cmake --build build/host -j "$jobs"
