@@ -92,7 +92,7 @@ expect_signed_by_our_key() {
 
 scenario_make_installer_signs_with_a_pem_certificate_and_key() {
   prepare_signed_build
-  make_installer SIGN_CERT=c.pem SIGN_KEY=k.pem
+  make_installer SIGN_CERT="$PWD/c.pem" SIGN_KEY="$PWD/k.pem"
   grep -q 'and signed it' make.log || tv_fail "make installer does not say it signed: $(tail -n 3 make.log)"
   expect_signed_by_our_key
   # The signed installer still installs.
@@ -109,13 +109,13 @@ scenario_make_installer_signs_with_pkcs12_and_unsigned_again_after() {
   make_installer
   grep -qx 'signature: none' verify.txt || tv_fail "the first build is signed: $(cat verify.txt)"
   cp "$TV_SETUP" unsigned.exe
-  make_installer SIGN_PKCS12=o.p12 SIGN_PASS_FILE=pw
+  make_installer SIGN_PKCS12="$PWD/o.p12" SIGN_PASS_FILE="$PWD/pw"
   expect_signed_by_our_key
   make_installer
   grep -qx 'signature: none' verify.txt || tv_fail "an unsigned build after a signed one stays signed: $(cat verify.txt)"
   cmp unsigned.exe "$TV_SETUP" || tv_fail "the unsigned build differs from the first unsigned build"
   # Signed again from the same inputs: a fresh link signed once, not a signature on a signature.
-  make_installer SIGN_PKCS12=o.p12 SIGN_PASS_FILE=pw
+  make_installer SIGN_PKCS12="$PWD/o.p12" SIGN_PASS_FILE="$PWD/pw"
   expect_signed_by_our_key
   grep -q 'Number of verified signatures: 1' osslsigncode.txt || tv_fail "more than one signature: $(cat osslsigncode.txt)"
 }
