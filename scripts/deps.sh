@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xauth x11-utils imagemagick icoutils liblnk-utils nsis clang libclang-rt-14-dev
-          osslsigncode openssl bc time file)
+          osslsigncode openssl bc time file git)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,10 +4,9 @@
 # under Wine on a virtual display, and a smoke run of every benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
 jobs=$(nproc)
 
-echo "== native build and tests"
+echo "== native build and tests (the build installs what is missing first)"
 bash scripts/build.sh
 ctest --test-dir build/host --output-on-failure -j "$jobs"
 
@@ -26,4 +25,6 @@ echo "== end-to-end under Wine"
 bash tests/e2e/run_all.sh
 
 echo "== benchmarks, a smoke run: each runs once and our outputs are checked (figures not judged)"
-BENCH_SHORT=1 bash bench/run_all.sh build/host build/win32-shipped
+# Through the target a user types, so CI proves it works on a fresh machine;
+# it benchmarks build/host and build/win32-shipped.
+BENCH_SHORT=1 make bench

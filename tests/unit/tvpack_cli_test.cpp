@@ -66,6 +66,13 @@ TEST(TvpackCli, ExitStatusAndOneLineErrors) {
       {"extract --help", 0, "usage: tvpack extract FILE DIR", ""},
       {"customize --help", 0, "4 INSTALLER\nhas no customization block", ""},
       {"customize tvsetup.exe --server x --help", 0, "usage: tvpack customize", ""},
+      {"sign --help", 0, "Exit status: 0 signed; 1 signing failed", ""},
+      {"sign in.exe -h", 0, "usage: tvpack sign INSTALLER", ""},
+      // Where an option's value is expected, --help is that value.
+      {"customize in.exe -o out.exe --server --help", 1, "", "in.exe"},
+      {"pack in -o --help", 0, "", ""},
+      {"verify --install-dir -h p.bin", 1, "", "will not install under -h"},
+      {"sign in.exe --cert --help", 2, "", "sign: a signing certificate needs its key"},
       {"--help", 0, "4 (customize)", ""},
   };
   test::TempTree t;
@@ -86,6 +93,7 @@ TEST(TvpackCli, ExitStatusAndOneLineErrors) {
   }
   EXPECT_EQ(test::read_file(t.path("out/d/f")), "hello");
   EXPECT_FALSE(std::filesystem::exists(t.path("out2")));
+  EXPECT_TRUE(std::filesystem::exists(t.path("--help")));  // pack's -o took it as its value
 }
 
 }  // namespace

@@ -193,5 +193,54 @@ TEST_F(TvpackSign, SignedInstallerIsReportedAndItsCopyIsPlainUnsigned) {
       << r.out;
 }
 
+TEST_F(TvpackSign, SignsWithAPasswordProtectedPkcs12File) {
+  make_installer("setup.exe");
+  make_certificate();
+  put(path("pw.txt"), "correct horse\n");
+  put(path("wrong.txt"), "wrong horse\n");
+  ShellRun r = sh("openssl pkcs12 -export -in cert.pem -inkey key.pem -out org.p12 -passout file:pw.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  r = sh("\"$TVPACK\" sign setup.exe --pkcs12 org.p12 --pass-file pw.txt -o signed.exe");
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = sh("\"$TVPACK\" verify signed.exe");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("signature: signed by /CN=Lexor Test Signer/O=Tavrine Test, matches its bytes\n"),
+            std::string::npos)
+      << r.out;
+  // osslsigncode agrees, trusting the throwaway certificate alone.
+  r = sh("osslsigncode verify -CAfile cert.pem -in signed.exe");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Signature verification: ok"), std::string::npos) << r.out;
+
+  // The wrong password signs nothing and leaves no output behind.
+  r = sh("\"$TVPACK\" sign setup.exe --pkcs12 org.p12 --pass-file wrong.txt -o other.exe");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("tvpack: sign: setup.exe: signing failed: ", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(path("other.exe")));
+  EXPECT_FALSE(fs::exists(path("other.exe.signing")));
+}
+
+TEST_F(TvpackSign, SignatureThatCannotBeCheckedFailsVerify) {
+  make_installer("setup.exe");
+  make_certificate();
+  ShellRun r = sh("\"$TVPACK\" sign setup.exe --cert cert.pem --key key.pem -o signed.exe");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // No osslsigncode on this PATH: the signature is there but nobody can check it.
+  r = sh("PATH=/nonexistent \"$TVPACK\" verify signed.exe");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("signature: present, not checked (osslsigncode is not installed)\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "tvpack: signed.exe: the signature cannot be checked: osslsigncode is not installed\n");
+  // list only reports it; an unsigned image needs no osslsigncode at all.
+  r = sh("PATH=/nonexistent \"$TVPACK\" list signed.exe");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("signature: present, not checked (osslsigncode is not installed)\n"), std::string::npos)
+      << r.out;
+  r = sh("PATH=/nonexistent \"$TVPACK\" verify setup.exe");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("signature: none\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace tv

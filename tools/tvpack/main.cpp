@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -63,9 +64,10 @@ constexpr CommandHelp kCommandHelp[] = {
      "for DIR, 255 for each record's path), the uninstaller copy tvsetup.exe.\n"
      "For an installer, a line says whether it is signed, by whom, and whether the\n"
      "signature still matches its bytes.\n"
-     "Exit status: 0 the sum matches, every record would install and a signature\n"
-     "matches; 1 FILE cannot be read, the sums differ, a record is corrupt, a record\n"
-     "would fail (named on stderr), DIR is refused, or the signature does not match;\n"
+     "Exit status: 0 the sum matches, every record would install and a signature, if\n"
+     "any, matches; 1 FILE cannot be read, the sums differ, a record is corrupt, a\n"
+     "record would fail (named on stderr), DIR is refused, or the signature does not\n"
+     "match or cannot be checked (osslsigncode missing; list only reports that);\n"
      "2 bad arguments.\n"},
     {"extract",
      "usage: tvpack extract FILE DIR\n"
@@ -94,9 +96,38 @@ constexpr CommandHelp kCommandHelp[] = {
      "Exit status: 0 signed; 1 signing failed (OUT is left as it was); 2 bad arguments.\n"},
 };
 
-bool asks_for_help(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
+// The options of each command that take the next word as their value: a
+// "--help" in that place is a value (a server name, say), not a request.
+struct ValueOptions {
+  const char* command;
+  std::vector<std::string_view> options;
+};
+
+const std::vector<ValueOptions>& value_options() {
+  static const std::vector<ValueOptions> table = {
+      {"pack", {"-o", "--last"}},
+      {"verify", {"--install-dir"}},
+      {"customize", {"--server", "--lock", "--doc", "-o", "--sign-cert", "--sign-key", "--sign-pkcs12",
+                     "--sign-pass-file", "--timestamp"}},
+      {"sign", {"--cert", "--key", "--pkcs12", "--pass-file", "--timestamp", "-o"}},
+  };
+  return table;
+}
+
+// True when "--help" or "-h" stands where command expects an option or an
+// operand, not as the value of the option before it.
+bool asks_for_help(std::string_view command, const std::vector<std::string>& args) {
+  std::vector<std::string_view> takes_value;
+  for (const ValueOptions& v : value_options())
+    if (command == v.command) takes_value = v.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return true;
+    for (std::string_view option : takes_value)
+      if (args[i] == option) {
+        ++i;  // its value, whatever it spells
+        break;
+      }
+  }
   return false;
 }
 
@@ -191,6 +222,9 @@ int verify(std::vector<std::string> args) {
     if (!tv::tvpack::verify_archive_file(file.view(), stdout, &error, nullptr, directory))
       return fail(a[0] + ": " + error);
     const tv::tvpack::SignatureReport signature = report_signature(file, a[0]);
+    // A signature nobody could check is no proof that the bytes are intact.
+    if (signature.is_signed && !signature.checked)
+      return fail(a[0] + ": the signature cannot be checked: " + signature.note);
     if (signature.checked && !signature.matches)
       return fail(a[0] + ": the signature does not match the image's bytes");
     return 0;
@@ -213,7 +247,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
   for (const CommandHelp& help : kCommandHelp) {
-    if (command == help.command && asks_for_help(args)) {
+    if (command == help.command && asks_for_help(command, args)) {
       std::fputs(help.text, stdout);
       return 0;
     }

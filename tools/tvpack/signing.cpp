@@ -133,7 +133,8 @@ SignatureReport check_signature(const std::string& path, std::span<const uint8_t
   report.is_signed = true;
   const Ran ran = run({"verify", "-in", path});
   if (!ran.started) {
-    report.note = "osslsigncode is not installed";
+    report.note = program() == "osslsigncode" ? "osslsigncode is not installed"
+                                              : "cannot run " + program() + " (install osslsigncode)";
     return report;
   }
   const std::string current = value_after(ran.output, "Current message digest    :");
