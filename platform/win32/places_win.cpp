@@ -187,13 +187,14 @@ ProtectedPlaces Win32Places::protected_places() {
     if (std::u16string path = variable(name); !path.empty()) places.folders.push_back(path);
   places.folders.push_back(parent_of(shell_folder(CSIDL_PROFILE)));
   places.folders.push_back(parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)));
-  places.folders.push_back(profile_folder(GetProfilesDirectoryW));
+  if (std::u16string users = profile_folder(GetProfilesDirectoryW); !users.empty())
+    places.folders.push_back(std::move(users));
   // The rule lists a place named twice only once: no need to weed out here.
   places.profiles = listed_profiles();
-  places.profiles.push_back(shell_folder(CSIDL_PROFILE));
-  places.profiles.push_back(profile_folder(GetDefaultUserProfileDirectoryW));
-  places.profiles.push_back(parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)));
-  places.profiles.push_back(variable(L"PUBLIC"));
+  for (std::u16string profile :
+       {shell_folder(CSIDL_PROFILE), profile_folder(GetDefaultUserProfileDirectoryW),
+        parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)), variable(L"PUBLIC")})
+    if (!profile.empty()) places.profiles.push_back(std::move(profile));
   return places;
 }
 
