@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <system_error>
 #include <string>
 
 #include "location/place_rule.h"
@@ -16,6 +18,8 @@
 
 namespace {
 
+// The machine lives as long as the fuzzer, whose run ends in exit(): its
+// temporary root is removed then, not left behind in /tmp.
 struct Machine {
   Machine() {
     char pattern[] = "/tmp/fuzz_location.XXXXXX";
@@ -32,6 +36,10 @@ struct Machine {
     places = std::make_unique<tv::HostPlaces>(*files);
     places->machine.folders.push_back(u"C:\\Users\\anna\\Desktop");
     refused = tv::refused_places(*places, u"C:\\Users\\Public\\Desktop");
+  }
+  ~Machine() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
   }
   std::string root;
   std::unique_ptr<tv::HostFiles> files;

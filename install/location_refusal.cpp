@@ -26,6 +26,16 @@ std::u16string_view reason(PlaceVerdict verdict) {
   return u"";
 }
 
+// What a protected place other than the Windows directory is.
+std::u16string_view kind_of(PlaceKind kind) {
+  switch (kind) {
+    case PlaceKind::kProfile: return u"a user's profile";
+    case PlaceKind::kProfileFolder: return u"a folder of a user's profile";
+    case PlaceKind::kSystem: break;
+  }
+  return u"a folder of the system or of its users";
+}
+
 constexpr std::u16string_view kOwnFolder = u" Choose a folder of its own for the Lexor system.";
 
 // Which place of the system the folder touches, and how, named as the
@@ -39,10 +49,12 @@ std::u16string system_place_reason(const PlaceDecision& decision) {
       case SystemRelation::kInside: text = u"it is inside the Windows directory " + quoted + u"."; break;
       case SystemRelation::kHolds: text = u"it holds the Windows directory " + quoted + u"."; break;
     }
-  } else if (decision.relation == SystemRelation::kHolds) {
-    text = u"it holds " + quoted + u", a folder of the system or of its users.";
   } else {
-    text = u"it is a folder of the system or of its users.";
+    const std::u16string_view what = kind_of(decision.kind);
+    if (decision.relation == SystemRelation::kHolds)
+      text.append(u"it holds ").append(quoted).append(u", ").append(what).append(u".");
+    else
+      text.append(u"it is ").append(what).append(u".");
   }
   return text.append(kOwnFolder);
 }

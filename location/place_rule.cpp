@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "location/profile_folders.h"
 #include "platform/text.h"
 #include "platform/win_types.h"
 
@@ -102,6 +103,7 @@ bool is_missing(uint32_t error) {
 struct SystemTouch {
   bool windows_directory = false;
   SystemRelation relation = SystemRelation::kIs;
+  PlaceKind kind = PlaceKind::kSystem;
   std::u16string place;
 };
 
@@ -109,8 +111,20 @@ struct SystemTouch {
 class Refused {
  public:
   Refused(Places& places, const ProtectedPlaces& refused) : places_(places) {
-    add(trees_, refused.windows_directory);
-    for (const std::u16string& folder : refused.folders) add(folders_, folder);
+    add(trees_, refused.windows_directory, PlaceKind::kSystem, true);
+    for (const std::u16string& folder : refused.folders)
+      add(folders_, folder, PlaceKind::kSystem, true);
+    // After the machine's folders, so a place both name keeps its name. The
+    // well-known folders of a profile that is not there cannot be reached by
+    // a resolved path either: they are compared as spelled only.
+    for (const std::u16string& profile : refused.profiles) {
+      const bool there = add(folders_, profile, PlaceKind::kProfile, true);
+      std::u16string folder = profile;
+      while (!folder.empty() && is_separator(folder.back())) folder.pop_back();
+      folder += u'\\';
+      for (const std::u16string_view name : kProfileFolders)
+        add(folders_, folder + std::u16string(name), PlaceKind::kProfileFolder, there);
+    }
   }
 
   // The spelling's verdict for a path; the file system is not asked. On
@@ -133,20 +147,26 @@ class Refused {
   struct Entry {
     SplitPath split;       // as spelled, or as the file system resolves it
     std::u16string name;   // as the machine names it
+    PlaceKind kind;
   };
 
   // An unusable entry (empty, relative, a device path) protects nothing. The
   // machine names many places twice (a folder and its variable): a place
   // already listed keeps its first name, as the first match would anyway, and
   // is not resolved again (each resolve is a round trip to the file system).
-  void add(std::vector<Entry>& to, std::u16string_view path) {
+  // False when the place was resolved and is not there.
+  bool add(std::vector<Entry>& to, std::u16string_view path, PlaceKind kind, bool resolve) {
     auto split = split_path(path);
-    if (!split || listed(to, *split)) return;
-    to.push_back({*split, std::u16string(path)});
+    if (!split) return false;
+    if (listed(to, *split)) return true;
+    to.push_back({*split, std::u16string(path), kind});
+    if (!resolve) return false;
     ResolvedPath resolved;
-    if (places_.resolve(join(*split, split->names.size()), true, &resolved) == win_error::kSuccess)
-      if (auto other = split_path(resolved.path); other && !listed(to, *other))
-        to.push_back({*other, std::u16string(path)});
+    if (places_.resolve(join(*split, split->names.size()), true, &resolved) != win_error::kSuccess)
+      return false;
+    if (auto other = split_path(resolved.path); other && !listed(to, *other))
+      to.push_back({*other, std::u16string(path), kind});
+    return true;
   }
 
   bool listed(const std::vector<Entry>& in, const SplitPath& split) {
@@ -170,25 +190,30 @@ class Refused {
     for (const bool exact : {true, false}) {
       for (const Entry& tree : trees_) {
         const bool is = holds(tree.split, location) && holds(location, tree.split);
-        if (exact && is) return SystemTouch{true, SystemRelation::kIs, tree.name};
-        if (!exact && holds(tree.split, location)) return SystemTouch{true, SystemRelation::kInside, tree.name};
-        if (!exact && holds(location, tree.split)) return SystemTouch{true, SystemRelation::kHolds, tree.name};
+        if (exact && is) return touch(true, SystemRelation::kIs, tree);
+        if (!exact && holds(tree.split, location)) return touch(true, SystemRelation::kInside, tree);
+        if (!exact && holds(location, tree.split)) return touch(true, SystemRelation::kHolds, tree);
       }
       for (const Entry& folder : folders_) {
         const bool is = holds(folder.split, location) && holds(location, folder.split);
-        if (exact && is) return SystemTouch{false, SystemRelation::kIs, folder.name};
+        if (exact && is) return touch(false, SystemRelation::kIs, folder);
         if (!exact && holds(location, folder.split))
-          return SystemTouch{false, SystemRelation::kHolds, folder.name};
+          return touch(false, SystemRelation::kHolds, folder);
       }
     }
     return std::nullopt;
+  }
+
+  static SystemTouch touch(bool windows_directory, SystemRelation relation, const Entry& entry) {
+    return SystemTouch{windows_directory, relation, entry.kind, entry.name};
   }
 
   std::optional<SystemTouch> system_place(const SplitPath& location) {
     // ADMIN$ is the Windows directory of its host.
     if (places_.same_name(location.share, u"ADMIN$")) {
       const bool is = location.names.empty();
-      return SystemTouch{true, is ? SystemRelation::kIs : SystemRelation::kInside, location.root};
+      return SystemTouch{true, is ? SystemRelation::kIs : SystemRelation::kInside,
+                         PlaceKind::kSystem, location.root};
     }
     if (auto alias = drive_alias(location))
       if (auto found = refused_here(*alias)) return found;
@@ -235,6 +260,7 @@ PlaceDecision with_touch(PlaceDecision decision, const SystemTouch& touch) {
   if (decision.verdict != PlaceVerdict::kSystemFolder) return decision;
   decision.windows_directory = touch.windows_directory;
   decision.relation = touch.relation;
+  decision.kind = touch.kind;
   decision.place = touch.place;
   return decision;
 }

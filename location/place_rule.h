@@ -31,6 +31,13 @@ enum class SystemRelation {
   kHolds,   // it holds that place
 };
 
+// Whose place a kSystemFolder place touches, for naming it.
+enum class PlaceKind {
+  kSystem,         // the Windows directory, a system folder or a shell folder
+  kProfile,        // a user's profile folder
+  kProfileFolder,  // a well-known folder of a user's profile (its Desktop, ...)
+};
+
 struct PlaceDecision {
   PlaceVerdict verdict = PlaceVerdict::kNotAbsolute;
   // On kAllowed: the folder as the file system resolves it, the deepest
@@ -39,10 +46,12 @@ struct PlaceDecision {
   // empty otherwise.
   std::u16string resolved;
   // On kSystemFolder: the place of the system it touches, as the machine
-  // names it (the Windows directory, or one of ProtectedPlaces::folders), and
-  // how; an exact match is preferred over one that holds or lies inside.
+  // names it (the Windows directory, one of ProtectedPlaces::folders, a
+  // profile or one of its well-known folders), what kind of place that is,
+  // and how; an exact match is preferred over one that holds or lies inside.
   bool windows_directory = false;  // the place touched is the Windows directory
   SystemRelation relation = SystemRelation::kIs;
+  PlaceKind kind = PlaceKind::kSystem;
   std::u16string place;
 };
 

@@ -18,6 +18,10 @@ struct ResolvedPath {
 struct ProtectedPlaces {
   std::u16string windows_directory;      // it and everything inside it
   std::vector<std::u16string> folders;   // each, and every folder holding one
+  // Every user's profile folder: each is protected as the folders are, and so
+  // are its well-known folders (Desktop, Documents, ...), though not what
+  // lies inside them.
+  std::vector<std::u16string> profiles;
 };
 
 class Places {
@@ -36,7 +40,8 @@ class Places {
   // The Windows directory and the well-known folders of this machine as a
   // 32-bit process may name them: both program-files folders, the system
   // directories, ProgramData, Users, Public, the user's and the common shell
-  // folders. Folders this machine lacks are left out.
+  // folders; and the profiles of every user the machine knows, the default
+  // profile and Public among them. Folders this machine lacks are left out.
   virtual ProtectedPlaces protected_places() = 0;
 };
 

@@ -39,7 +39,8 @@ void set_number(Registry& registry, RegKey key, std::u16string_view name, uint32
   registry.set_value(key, name, reg::kDword, bytes, sizeof bytes);
 }
 
-// Steps 11 to 13: the uninstall entry under Software\Microsoft\...\Uninstall.
+// Writes the uninstall entry Lexor under Software\Microsoft\...\Uninstall: how
+// Windows lists the installation and the commands that remove it.
 Outcome write_uninstall_entry(Registry& registry, RegKey software, const RegistrationInput& input) {
   ScopedKey uninstall(registry);
   if (const uint32_t e = key_chain(registry, &Registry::open_key, software,
@@ -67,7 +68,7 @@ Outcome write_uninstall_entry(Registry& registry, RegKey software, const Registr
   return {};
 }
 
-// Step 7: carries the settings of the previous version key into this
+// Carries the settings of the previous version key into this
 // release's key, which it creates: the result of that create, or nothing when
 // the previous key does not open.
 std::optional<uint32_t> carry_from(Registry& registry, RegKey family, uint32_t previous,

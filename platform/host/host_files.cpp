@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/text.h"
+#include "platform/upcase_table.h"
 #include "platform/win_types.h"
 
 namespace tv {
@@ -62,7 +63,22 @@ HostFiles::~HostFiles() {
   for (intptr_t fd : open_) ::close(static_cast<int>(fd));
 }
 
-std::string HostFiles::host_path(std::u16string_view path) const {
+std::u16string HostFiles::long_form(std::u16string_view path) const {
+  const auto same = [](char16_t a, char16_t b) {
+    return (is_separator(a) && is_separator(b)) || windows_upper(a) == windows_upper(b);
+  };
+  for (const auto& [short_path, long_path] : short_names) {
+    const size_t n = short_path.size();
+    if (path.size() < n || (path.size() > n && !is_separator(path[n]))) continue;
+    if (std::equal(short_path.begin(), short_path.end(), path.begin(), same))
+      return long_path + std::u16string(path.substr(n));
+  }
+  return std::u16string(path);
+}
+
+std::string HostFiles::host_path(std::u16string_view windows_path) const {
+  const std::u16string long_path = long_form(windows_path);
+  std::u16string_view path = long_path;
   std::u16string mapped;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
     mapped = u"UNC/";

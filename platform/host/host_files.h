@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -31,6 +33,11 @@ class HostFiles : public Files {
   // Test seam for writes: the most bytes one write may take before it stops
   // short (reporting success with fewer bytes written, as a full disk does).
   std::function<uint32_t(uint32_t requested)> write_limit;
+  // 8.3 short names, as NTFS keeps them beside the long ones: each pair is a
+  // folder's path with its last name short ("C:\PROGRA~1") and the same
+  // folder's long path. A path that begins with the short one (letter case
+  // aside) is read as the long one, by every operation and by HostPlaces.
+  std::vector<std::pair<std::u16string, std::u16string>> short_names;
   // Files that "another process holds open": deleting them fails with 32.
   void hold_open(std::u16string_view windows_path);
 
@@ -51,6 +58,7 @@ class HostFiles : public Files {
 
  private:
   uint32_t injected(FileOp op, std::u16string_view path) const;
+  std::u16string long_form(std::u16string_view path) const;
 
   std::string root_;
   std::set<std::string> held_open_;

@@ -18,7 +18,8 @@ class HostPlaces : public Places {
   ProtectedPlaces machine{
       u"C:\\Windows",
       {u"C:\\Program Files", u"C:\\Program Files (x86)", u"C:\\ProgramData", u"C:\\Users",
-       u"C:\\Users\\Public", u"C:\\Users\\Public\\Desktop", u"C:\\Users\\Public\\Documents"}};
+       u"C:\\Users\\Public", u"C:\\Users\\Public\\Desktop", u"C:\\Users\\Public\\Documents"},
+      {u"C:\\Users\\Default", u"C:\\Users\\Public"}};
   // Test seam: a non-zero answer makes resolve fail with that code.
   std::function<uint32_t(std::u16string_view path)> fault;
 

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <shlobj.h>
+#include <userenv.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
@@ -93,6 +95,54 @@ std::u16string parent_of(std::u16string path) {
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }
 
+// A folder that a userenv call writes into a buffer it sizes itself.
+std::u16string profile_folder(BOOL (WINAPI* call)(LPWSTR, LPDWORD)) {
+  wchar_t path[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH + 1;
+  if (!call(path, &size)) return {};
+  return u16_of(path, wcslen(path));
+}
+
+std::u16string expanded(const std::wstring& text) {
+  const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring buffer(needed, L'\0');
+  const DWORD got = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), needed);
+  if (got == 0 || got > needed) return {};
+  return u16_of(buffer.data(), wcslen(buffer.c_str()));
+}
+
+// ProfileImagePath of one ProfileList entry, its variables expanded.
+std::u16string profile_image_path(HKEY list, const wchar_t* sid) {
+  wchar_t value[MAX_PATH + 1] = {};
+  DWORD type = 0, bytes = sizeof(value) - sizeof(wchar_t);
+  if (RegGetValueW(list, sid, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
+                   RRF_NOEXPAND, &type, value, &bytes) != ERROR_SUCCESS)
+    return {};
+  return type == REG_EXPAND_SZ ? expanded(value) : u16_of(value, wcslen(value));
+}
+
+// Every profile the machine keeps in its ProfileList, whoever runs us: the
+// list is the same in both registry views.
+std::vector<std::u16string> listed_profiles() {
+  std::vector<std::u16string> profiles;
+  HKEY list = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                    0, KEY_READ | KEY_WOW64_64KEY, &list) != ERROR_SUCCESS)
+    return profiles;
+  wchar_t sid[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = 256;
+    const LONG e = RegEnumKeyExW(list, i, sid, &size, nullptr, nullptr, nullptr, nullptr);
+    if (e == ERROR_MORE_DATA) continue;  // no SID is that long
+    if (e != ERROR_SUCCESS) break;
+    if (std::u16string path = profile_image_path(list, sid); !path.empty())
+      profiles.push_back(std::move(path));
+  }
+  RegCloseKey(list);
+  return profiles;
+}
+
 }  // namespace
 
 uint32_t Win32Places::resolve(std::u16string_view path, bool follow_last, ResolvedPath* out) {
@@ -137,6 +187,14 @@ ProtectedPlaces Win32Places::protected_places() {
     if (std::u16string path = variable(name); !path.empty()) places.folders.push_back(path);
   places.folders.push_back(parent_of(shell_folder(CSIDL_PROFILE)));
   places.folders.push_back(parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)));
+  if (std::u16string users = profile_folder(GetProfilesDirectoryW); !users.empty())
+    places.folders.push_back(std::move(users));
+  // The rule lists a place named twice only once: no need to weed out here.
+  places.profiles = listed_profiles();
+  for (std::u16string profile :
+       {shell_folder(CSIDL_PROFILE), profile_folder(GetDefaultUserProfileDirectoryW),
+        parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)), variable(L"PUBLIC")})
+    if (!profile.empty()) places.profiles.push_back(std::move(profile));
   return places;
 }
 

@@ -3,6 +3,7 @@
 // GetFinalPathNameByHandleW and CompareStringOrdinal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/text.h"
@@ -87,19 +88,30 @@ TEST_F(PlacesContract, MissingPlacesAnswerTheirError) {
 }
 
 // A link in a parent is followed; the last name is followed only when asked.
+// The folder holding target\inner and link (a directory link to target) is
+// made here where a program can make such a link, else beforehand by whoever
+// runs the tests and named by TV_CONTRACT_LINKS: under Wine a Windows program
+// cannot make the Unix link that Wine reads as one, so run_all.sh makes it.
 TEST_F(PlacesContract, LinksInParentsAreFollowed) {
+  std::u16string folder = scratch_->directory();
   make(u"target");
   make(u"target\\inner");
-  if (!scratch_->link_directory(at(u"target"), at(u"link")))
-    GTEST_SKIP() << "this system makes no directory links from a program; see test_location.sh";
+  if (!scratch_->link_directory(at(u"target"), at(u"link"))) {
+    const char* given = std::getenv("TV_CONTRACT_LINKS");
+    ASSERT_TRUE(given != nullptr && *given != '\0')
+        << "this system makes no directory links from a program: set TV_CONTRACT_LINKS to a "
+           "folder holding target\\inner and link, a directory link to target";
+    folder = from_utf8(given);
+  }
+  const auto in = [&](std::u16string_view name) { return folder + u"\\" + std::u16string(name); };
   ResolvedPath out;
-  ASSERT_EQ(p().resolve(at(u"link"), false, &out), 0u);
+  ASSERT_EQ(p().resolve(in(u"link"), false, &out), 0u);
   EXPECT_TRUE(out.is_link);
-  ASSERT_EQ(p().resolve(at(u"link"), true, &out), 0u);
-  expect_path(out.path, at(u"target"));
+  ASSERT_EQ(p().resolve(in(u"link"), true, &out), 0u);
+  expect_path(out.path, in(u"target"));
   EXPECT_FALSE(out.is_link);
-  ASSERT_EQ(p().resolve(at(u"link\\inner"), false, &out), 0u);
-  expect_path(out.path, at(u"target\\inner"));
+  ASSERT_EQ(p().resolve(in(u"link\\inner"), false, &out), 0u);
+  expect_path(out.path, in(u"target\\inner"));
   EXPECT_FALSE(out.is_link);
 }
 
@@ -110,6 +122,10 @@ TEST_F(PlacesContract, ProtectedPlacesAreAbsolute) {
   EXPECT_FALSE(places.folders.empty());
   for (const std::u16string& folder : places.folders)
     EXPECT_TRUE(folder.size() >= 3 && folder[1] == u':' && folder[2] == u'\\') << to_utf8(folder);
+  // Whoever runs the tests has a profile, and so has Public.
+  EXPECT_FALSE(places.profiles.empty());
+  for (const std::u16string& profile : places.profiles)
+    EXPECT_TRUE(profile.size() >= 3 && profile[1] == u':' && profile[2] == u'\\') << to_utf8(profile);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ results="$TV_E2E_OUT/results.txt"
 # The contract tests run in a prefix of their own, like a scenario.
 scenario_contract_tests() {
   tv_prefix
-  wine "$TV_WIN32_BUILD/contract_tests.exe" --gtest_brief=1
+  # A directory link, which no Windows program can make under Wine, for
+  # PlacesContract.LinksInParentsAreFollowed.
+  mkdir -p "$WINEPREFIX/drive_c/tvlinks/target/inner" && ln -s target "$WINEPREFIX/drive_c/tvlinks/link"
+  TV_CONTRACT_LINKS='C:\tvlinks' wine "$TV_WIN32_BUILD/contract_tests.exe" --gtest_brief=1
 }
 
 start=$SECONDS

@@ -7,19 +7,11 @@
 source "$(dirname "$0")/lib.sh"
 
 ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
-COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
-UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
-OWN='Choose a folder of its own for the Lexor system.'
-WHY_SYSTEM="it is a folder of the system or of its users. $OWN"
-WHY_WINDOWS="it is the Windows directory. $OWN"
-WHY_IN_WINDOWS="it is inside the Windows directory \"C:\windows\". $OWN"
-WHY_ROOT='it is the root of a drive or share. Choose a folder of its own for the Lexor system.'
-WHY_RELATIVE='it is not a full path. Type a drive letter and the whole path of a folder, such as C:\Lexor.'
-WHY_UNCLEAR='Windows would read one of its names as another (".", "..", a name ending in a dot or a blank, or a character that a folder name cannot hold).'
-WHY_LINK='it is a link to another folder. Choose a folder of its own for the Lexor system.'
+# Another user of the machine, whose profile ProfileList lists.
+OTHER_PROFILE='C:\users\anna'
 
 # The profile folder's name in this prefix (the Unix user's).
-wine_user() { basename "$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public ! -name 'All Users' | head -n1)"; }
+wine_user() { basename "$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public ! -name 'All Users' ! -name anna ! -name Default | head -n1)"; }
 
 # Links as an administrator finds them on Windows: the old profile root, an
 # alias of the Windows directory, a folder linked to the Documents folder.
@@ -31,15 +23,33 @@ make_links() {
   ln -s "../users/$(wine_user)/Documents" "$c/Apps/Linked"
 }
 
+# Another user's profile with a letter on its desktop, listed in ProfileList
+# by a path holding a variable (REG_EXPAND_SZ), as Windows lists one. Wine's
+# regedit reads hex(2) data as UTF-16 only from a UTF-16 file.
+seed_other_profile() {
+  mkdir -p "$(tv_c "$OTHER_PROFILE\\Desktop")"
+  echo precious >"$(tv_c "$OTHER_PROFILE\\Desktop")/letter.txt"
+  local hex reg="$TV_SCENARIO_DIR/profile.reg"
+  hex=$(printf '%s' '%SystemDrive%\users\anna' | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 |
+    tr -s ' \n' ',')
+  {
+    printf '\xff\xfe'
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+      '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\ProfileList\S-1-5-21-0-0-0-1001]' \
+      "\"ProfileImagePath\"=hex(2):${hex#,}00,00" | iconv -f UTF-8 -t UTF-16LE
+  } >"$reg"
+  tv_regedit "$reg"
+}
+
 # Text for a double-quoted driver argument: backslashes and quotes escaped.
 driver_text() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
 
 # The location page's refusal of TYPED (one trailing separator removed), which
-# leads to LEADS when not empty, for the reason WHY.
+# leads to LEADS when not empty, for the reason WHY (as the driver takes it).
 refusal() {
   local text="You are not permitted to install into \"$1\""
   [ -z "$2" ] || text+=", which leads to \"$2\""
-  driver_text "$text: $3"
+  printf '%s: %s' "$(driver_text "$text")" "$3"
 }
 
 # Typed on the location page, each place is refused with its reason, and the
@@ -47,16 +57,11 @@ refusal() {
 scenario_location_page_refuses_what_the_uninstaller_would_refuse() {
   tv_prefix
   make_links
+  seed_other_profile
   local user
   user=$(wine_user)
   {
-    cat <<'EOF'
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
-EOF
+    tv_script_location_page
     local typed leads why shot
     while IFS='|' read -r typed leads why shot; do
       [ -n "$typed" ] || continue
@@ -81,17 +86,16 @@ C:\Apps\Lexor.||WHY_UNCLEAR|
 C:\Apps\Linked||WHY_LINK|refused-link
 C:\alias\Lexor|C:\windows\Lexor|WHY_IN_WINDOWS|refused-through-a-link
 C:\Documents and Settings\USER\Desktop|C:\users\USER\Desktop|WHY_SYSTEM|
+C:\users\anna||WHY_PROFILE|refused-profile
+C:\Users\Anna\Desktop\||WHY_PROFILE_FOLDER|
 EOF
-    cat <<'EOF'
-set-text LocationBox 1 'C:\Apps\Lexor~2'
-click LocationBox 3
-expect-box "Installation Complete" "The Lexor system has been installed, click on the desktop icon to begin using it." 1
-expect-exit 0
-EOF
+    printf '%s\n' "set-text LocationBox 1 'C:\\Apps\\Lexor~2'" 'click LocationBox 3' \
+      "expect-box \"Installation Complete\" \"$COMPLETE_TEXT\" 1" 'expect-exit 0'
   } | tv_drive
   tv_path_is_file "$(tv_c 'C:\Apps\Lexor~2\TVMGR.exe')" "Lexor~2 was not installed"
   tv_path_is_missing "$(tv_c 'C:\windows\Lexor')" "a refused place was created"
   tv_path_is_missing "$(tv_c 'C:\Apps\Lexor')" "a refused place was created"
+  tv_path_is_file "$(tv_c "$OTHER_PROFILE\\Desktop")/letter.txt" "the other user's desktop changed"
   tv_assert_eq 'C:\Apps\Lexor~2' "$(tv_reg_value "$ENTRY_KEY" InstallLocation)" InstallLocation
 }
 
@@ -106,83 +110,95 @@ set_install_location() {
 
 # Every entry of drive C: with its size and time, links not followed (a
 # removal or a rewrite shows; hashing the Windows directory would take long),
-# without the run log, which every run appends to.
+# without the run log, which every run appends to (nor the time of the folder
+# that holds it).
 listing() {
-  local not_log=(! -path './users/*/Temp/Lexor Setup.log' ! -path './users/*/Temp/Lexor Setup.old.log')
+  local not_log=(! -path './users/*/Temp/Lexor Setup.log' ! -path './users/*/Temp/Lexor Setup.old.log'
+    ! -path './users/*/Temp')
   (cd "$1" && find . "${not_log[@]}" -printf '%y %p %l %s %T@\n' | LC_ALL=C sort)
 }
 
-# The same places on both sides: an installation into each that the page
-# accepts, removed by its registered command; each place the page refuses,
-# registered by hand, refused by the uninstaller with drive C: untouched.
+# The table both sides run (tests/fixtures/location/both_sides.txt) as
+# place|verdict|installed-at lines, {user} replaced by USER; the lines Wine
+# cannot show (marked native) left out.
+both_sides_table() {
+  local place verdict at native
+  while IFS='|' read -r place verdict at native; do
+    [[ -z $place || $place == '#'* || $native == native ]] && continue
+    printf '%s|%s|%s\n' "${place//\{user\}/$1}" "$verdict" "${at//\{user\}/$1}"
+  done <"$TV_ROOT/tests/fixtures/location/both_sides.txt"
+}
+
+# The same places on both sides, from the table the native test reads too: an
+# installation into each that the page accepts, removed by its registered
+# command; each place the page refuses, registered by hand, refused by the
+# uninstaller with drive C: untouched. Another user's profile is listed in
+# ProfileList, as on a machine of several users.
 scenario_both_sides_decide_the_same() {
   tv_prefix
   make_links
+  seed_other_profile
   local user
   user=$(wine_user)
   mkdir -p "$(tv_c "C:\\users\\$user\\Desktop")"
   echo precious >"$(tv_c "C:\\users\\$user\\Desktop")/letter.txt"
   echo precious >"$(tv_c 'C:\windows')/victim.txt"
-  local place verdict
-  while IFS='|' read -r place verdict; do
+  local place verdict at cases=0
+  while IFS='|' read -r -u 3 place verdict at; do
+    cases=$((cases + 1))
     tv_log "== $place: $verdict"
-    tv_drive <<EOF
-start 'C:\tv\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox
-set-text LocationBox 1 '$place'
-click LocationBox 3
-expect-box * * 1
-$([ "$verdict" = accepted ] && echo 'expect-exit 0' || echo 'close LocationBox
-expect-exit 0')
-EOF
+    tv_drive < <(
+      tv_script_location_page
+      printf "set-text LocationBox 1 '%s'\nclick LocationBox 3\nexpect-box * * 1\n" "$place"
+      [ "$verdict" = accepted ] || echo 'close LocationBox'
+      echo 'expect-exit 0')
     local title
     title=$(grep -m1 '^BOX ' "$TV_DRIVE_OUT")
     if [ "$verdict" = accepted ]; then
       [[ $title == *'title="Installation Complete"'* ]] || tv_fail "$place was refused: $title"
+      tv_path_is_file "$(tv_c "$at")/TVMGR.exe" "$place did not install into $at"
       local command
       command=$(tv_reg_value "$ENTRY_KEY" UninstallString)
-      tv_drive <<EOF
-start '$command'
-expect-box "Uninstall Complete" "$UNINSTALLED_TEXT" 1
-expect-exit 0
-EOF
-      tv_path_is_missing "$(tv_c "$place")/TVMGR.exe" "$place was not emptied"
+      tv_drive < <(printf '%s\n' "start '$command'" \
+        "expect-box \"Uninstall Complete\" \"$UNINSTALLED_TEXT\" 1" 'expect-exit 0')
+      # The folder itself goes once the uninstaller that ran from it has ended.
+      tv_path_is_missing "$(tv_c "$at")/TVMGR.exe" "$place was not emptied"
     else
       [[ $title == *'title="Invalid Path"'* ]] || tv_fail "$place was accepted: $title"
       tv_regedit "$TV_ROOT/tests/fixtures/uninstall/installed.reg"
       set_install_location "$place"
       local before
       before=$(listing "$(tv_c 'C:\')")
-      tv_drive <<EOF
-start 'C:\tv\tvsetup.exe /uninstall'
-expect-box "Uninstall" "*" 1
-expect-exit 3
-EOF
+      tv_drive < <(printf '%s\n' "start 'C:\\tv\\tvsetup.exe /uninstall'" \
+        'expect-box "Uninstall" "*" 1' 'expect-exit 3')
       grep -qF "cannot be uninstalled from $(driver_text "\"$place\"")" "$TV_DRIVE_OUT" ||
         tv_fail "the refusal does not name $place"
       tv_assert_eq "$before" "$(listing "$(tv_c 'C:\')")" "drive C: after refusing $place"
       tv_reg_query "$ENTRY_KEY" >/dev/null || tv_fail "the entry went for $place"
     fi
-  done <<EOF
-C:\\Apps\\Lexor|accepted
-C:\\Apps\\Lexor~2|accepted
-C:\\Apps\\Linked\\Lexor|accepted
-C:\\Program Files|refused
-C:\\windows\\Lexor|refused
-C:\\windows\\\\|refused
-C:/windows/|refused
-C:\\|refused
-C:\\alias\\victim|refused
-C:\\alias|refused
-C:\\Apps\\Linked|refused
-C:\\Documents and Settings\\$user\\Desktop|refused
-C:\\DOCUMENTS AND SETTINGS\\$user\\DESKTOP\\|refused
-EOF
+  done 3< <(both_sides_table "$user")
+  [ "$cases" -gt 0 ] || tv_fail "no case read from the table"
   tv_path_is_file "$(tv_c "C:\\users\\$user\\Desktop")/letter.txt" "the desktop was emptied"
+  tv_path_is_file "$(tv_c "$OTHER_PROFILE\\Desktop")/letter.txt" "the other user's desktop was emptied"
   tv_path_is_file "$(tv_c 'C:\windows')/victim.txt" "the Windows directory was emptied"
+}
+
+# A quiet run decides on its directory as the page does: with the default
+# directory made a link to another folder, it shows the refusal, ends with
+# exit 1, and writes no key and no file.
+scenario_quiet_run_refuses_its_directory() {
+  tv_prefix
+  mkdir -p "$(tv_c 'C:\Apps\Elsewhere')"
+  rm -rf "$(tv_c 'C:\Program Files\Tavrine')"
+  ln -s ../Apps/Elsewhere "$(tv_c 'C:\Program Files\Tavrine')"
+  local before
+  before=$(listing "$(tv_c 'C:\')")
+  tv_drive < <(printf '%s\n' "start 'C:\\tv\\tvsetup.exe /q'" \
+    "expect-box \"Invalid Path\" \"$(refusal 'C:\Program Files\Tavrine\' '' "$WHY_LINK")\" 1" \
+    'expect-exit 1')
+  tv_assert_eq "$before" "$(listing "$(tv_c 'C:\')")" "drive C: after the refusal"
+  if tv_reg_query 'HKLM\Software\Tavrine' >/dev/null; then tv_fail "a version key was written"; fi
+  if tv_reg_query "$ENTRY_KEY" >/dev/null; then tv_fail "an uninstall entry was written"; fi
 }
 
 tv_main "$@"

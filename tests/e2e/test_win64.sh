@@ -15,11 +15,6 @@ DIR='C:\Program Files\Tavrine'
 VIEW32='HKLM\Software\Wow6432Node'
 ENTRY='Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 VERSIONS='Tavrine\Corvelle\2.0'
-COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
-UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
-OWN='Choose a folder of its own for the Lexor system.'
-WHY_SYSTEM="it is a folder of the system or of its users. $OWN"
-WHY_IN_WINDOWS="it is inside the Windows directory \\\"C:\\\\windows\\\". $OWN"  # as the driver reads it
 
 # The prefix really is 64-bit: its system has both program-files folders and
 # a 32-bit system directory beside the 64-bit one.
@@ -94,11 +89,7 @@ scenario_wizard_install_carry_over_and_uninstall() {
   expect_64_bit_prefix
   seed_earlier_release
   local typed why script
-  script="start 'C:\\tv\\tvsetup.exe'
-wait-window LicenseBox
-check LicenseBox 4
-click LicenseBox 3
-wait-window LocationBox"
+  script=$(tv_script_location_page)
   while IFS='|' read -r typed why; do
     script+="
 set-text LocationBox 1 '$typed'
@@ -134,10 +125,7 @@ scenario_customized_quiet_install_and_uninstall() {
   tv_prefix
   "$TV_TVPACK" customize "$(tv_c 'C:\tv\tvsetup.exe')" --server lexor.example.net --lock 1 \
     --doc 'http://docs.example.net/lexor/' >/dev/null
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup-custom.exe /q'
-expect-exit 0 120
-EOF
+  tv_install_quietly 'C:\tv\tvsetup-custom.exe' 120
   if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a quiet installation showed a box"; fi
   expect_keys_in_the_32_bit_view
   tv_assert_eq '0x1' "$(value64 "$VIEW32\\$VERSIONS\\20180316" ServerLock)" ServerLock

@@ -17,3 +17,15 @@ COMPLETION_TEXT=$UNINSTALLED_TEXT
 CUSTOMIZATION_REQUIRED_TEXT='You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead.'
 NO_DOC_PATH_TEXT='You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided.'
 NO_SERVER_TEXT='Server name or IP address must be provided when setting the default server.'
+# The location rule's reasons, after 'You are not permitted to install into
+# "FOLDER": ' (or '..., which leads to "PLACE": '), as the driver takes them.
+OWN_FOLDER_TEXT='Choose a folder of its own for the Lexor system.'
+WHY_SYSTEM="it is a folder of the system or of its users. $OWN_FOLDER_TEXT"
+WHY_WINDOWS="it is the Windows directory. $OWN_FOLDER_TEXT"
+WHY_IN_WINDOWS="it is inside the Windows directory \\\"C:\\\\windows\\\". $OWN_FOLDER_TEXT"
+WHY_ROOT="it is the root of a drive or share. $OWN_FOLDER_TEXT"
+WHY_RELATIVE='it is not a full path. Type a drive letter and the whole path of a folder, such as C:\\Lexor.'
+WHY_UNCLEAR='Windows would read one of its names as another (\".\", \"..\", a name ending in a dot or a blank, or a character that a folder name cannot hold).'
+WHY_LINK="it is a link to another folder. $OWN_FOLDER_TEXT"
+WHY_PROFILE="it is a user's profile. $OWN_FOLDER_TEXT"
+WHY_PROFILE_FOLDER="it is a folder of a user's profile. $OWN_FOLDER_TEXT"

@@ -2,9 +2,14 @@
 // either refuses the place before anything is written, or installs there and
 // its uninstaller then removes the installation; a place the run refuses,
 // registered by hand, is refused by the uninstaller with nothing changed.
+// The table is tests/fixtures/location/both_sides.txt, which the Wine
+// scenario of the same name runs too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "location/place_rule.h"
 #include "product/exit_codes.h"
@@ -22,21 +27,61 @@ using testing::snapshot;
 constexpr std::u16string_view kEntry =
     u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexor";
 
+struct Case {
+  std::u16string place;
+  bool accepted = false;
+  std::u16string installed_at;  // where the files land, when accepted
+};
+
+std::u16string with_user(std::string text) {
+  for (size_t at; (at = text.find("{user}")) != std::string::npos;) text.replace(at, 6, "bob");
+  return from_utf8(text);
+}
+
+// The fixture's lines: place|accepted or refused|installed at|native.
+std::vector<Case> both_sides_cases() {
+  std::ifstream in(std::string(TV_SOURCE_DIR) + "/tests/fixtures/location/both_sides.txt");
+  std::vector<Case> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t bar = line.find('|', start);
+      fields.push_back(line.substr(start, bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+    fields.resize(3);
+    cases.push_back({with_user(fields[0]), fields[1] == "accepted", with_user(fields[2])});
+  }
+  return cases;
+}
+
 class BothSides : public testing::InstallRunTest {
  protected:
+  // Laid out as a Wine prefix is; bob runs the installer, anna is another user.
   BothSides() {
-    places.machine = {u"C:\\Windows",
+    places.machine = {u"C:\\windows",
                       {u"C:\\Program Files", u"C:\\Program Files (x86)", u"C:\\ProgramData",
-                       u"C:\\Users", u"C:\\Users\\Public", u"C:\\Users\\anna",
-                       u"C:\\Users\\anna\\Desktop", u"C:\\Users\\anna\\Documents"}};
-    testing::write_file(files, u"C:\\Users\\anna\\Desktop\\letter.txt", "precious");
-    testing::write_file(files, u"C:\\Windows\\victim\\system.dll", "precious");
-    testing::make_directory(files, u"C:\\Apps\\Lexor~2");
-    testing::make_directory(files, u"C:\\Users\\anna\\Documents");
-    link(u"C:\\Users", u"C:\\Documents and Settings");
-    link(u"C:\\Windows", u"C:\\alias");
-    link(u"C:\\Users\\anna\\Documents", u"C:\\Apps\\Linked");
+                       u"C:\\users", u"C:\\users\\Public", u"C:\\users\\bob",
+                       u"C:\\users\\bob\\Desktop", u"C:\\users\\bob\\Documents"},
+                      {u"C:\\users\\anna", u"C:\\users\\bob", u"C:\\users\\Default",
+                       u"C:\\users\\Public"}};
+    files.short_names = {{u"C:\\PROGRA~1", u"C:\\Program Files"},
+                         {u"C:\\Apps\\LEXORL~1", u"C:\\Apps\\Lexor Long"}};
+    for (const std::u16string_view kept : kPrecious) testing::write_file(files, kept, "precious");
+    for (const std::u16string_view folder :
+         {u"C:\\Apps\\Lexor~2", u"C:\\Apps\\Lexor Long", u"C:\\Program Files",
+          u"C:\\users\\bob\\Documents", u"C:\\users\\Public\\Documents"})
+      testing::make_directory(files, folder);
+    link(u"C:\\users", u"C:\\Documents and Settings");
+    link(u"C:\\windows", u"C:\\alias");
+    link(u"C:\\users\\bob\\Documents", u"C:\\Apps\\Linked");
   }
+  static constexpr std::u16string_view kPrecious[] = {
+      u"C:\\users\\anna\\Desktop\\letter.txt", u"C:\\users\\bob\\Desktop\\letter.txt",
+      u"C:\\users\\Default\\AppData\\settings.ini", u"C:\\windows\\victim\\system.dll"};
   void link(std::u16string_view target, std::u16string_view at) {
     fs::create_directories(fs::path(files.host_path(at)).parent_path());
     fs::create_directory_symlink(files.host_path(target), files.host_path(at));
@@ -60,42 +105,9 @@ class BothSides : public testing::InstallRunTest {
 };
 
 TEST_F(BothSides, EveryPlaceTheRunAcceptsItsUninstallerRemoves) {
-  const struct {
-    std::u16string_view place;
-    bool accepted;
-    std::u16string_view installed_at;  // where the files land, when accepted
-  } kCases[] = {
-      {u"C:\\Apps\\Lexor", true, u"C:\\Apps\\Lexor"},
-      {u"C:/Apps//Lexor/", true, u"C:\\Apps\\Lexor"},
-      {u"C:\\Apps\\Lexor~2", true, u"C:\\Apps\\Lexor~2"},
-      {u"C:\\Apps\\Linked\\Lexor", true, u"C:\\Users\\anna\\Documents\\Lexor"},
-      {u"C:\\Documents and Settings\\anna\\Lexor", true, u"C:\\Users\\anna\\Lexor"},
-      {u"C:\\Program Files\\Tavrine\\", true, u"C:\\Program Files\\Tavrine"},
-      {u"C:\\Program Files", false, u""},
-      {u"C:\\Program Files\\\\", false, u""},
-      {u"c:/PROGRAM FILES/", false, u""},
-      {u"C:\\Windows\\Lexor", false, u""},
-      {u"C:\\Windows\\\\", false, u""},
-      {u"C:/Windows/", false, u""},
-      {u"C:\\WINDOWS.\\Lexor", false, u""},
-      {u"C:\\", false, u""},
-      {u"D:\\", false, u""},
-      {u"C:\\Apps\\..\\Windows", false, u""},
-      {u"C:\\Apps\\Lexor.", false, u""},
-      {u"C:\\Apps\\Lexor \\", false, u""},
-      {u"\\\\?\\C:\\Apps\\Lexor", false, u""},
-      {u"\\\\.\\C:\\Apps\\Lexor", false, u""},
-      {u"Apps\\Lexor", false, u""},
-      {u"\\Apps\\Lexor", false, u""},
-      {u"C:\\Users\\Public", false, u""},
-      {u"C:\\alias\\victim", false, u""},
-      {u"C:\\alias", false, u""},
-      {u"C:\\Apps\\Linked", false, u""},
-      {u"C:\\Documents and Settings\\anna\\Desktop", false, u""},
-      {u"C:\\DOCUMENTS AND SETTINGS\\ANNA\\DESKTOP\\", false, u""},
-      {u"C:\\Documents and Settings\\anna", false, u""},
-  };
-  for (const auto& c : kCases) {
+  const std::vector<Case> cases = both_sides_cases();
+  ASSERT_FALSE(cases.empty());
+  for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.place));
     ASSERT_TRUE(registry.load_reg_text(
         "Windows Registry Editor Version 5.00\n[-HKEY_LOCAL_MACHINE\\Software\\Tavrine]\n"
@@ -126,8 +138,7 @@ TEST_F(BothSides, EveryPlaceTheRunAcceptsItsUninstallerRemoves) {
     EXPECT_EQ(uninstall_now(), kExitOk);
     EXPECT_FALSE(exists(c.installed_at));
     EXPECT_FALSE(registry.value(kEntry, u"InstallLocation").has_value());
-    EXPECT_TRUE(exists(u"C:\\Users\\anna\\Desktop\\letter.txt"));
-    EXPECT_TRUE(exists(u"C:\\Windows\\victim\\system.dll"));
+    for (const std::u16string_view kept : kPrecious) EXPECT_TRUE(exists(kept)) << to_utf8(kept);
   }
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using V = PlaceVerdict;
 using R = SystemRelation;
+using K = PlaceKind;
 
 PlaceDecision plain(PlaceVerdict verdict, std::u16string resolved) {
   PlaceDecision decision;
@@ -20,8 +21,9 @@ PlaceDecision plain(PlaceVerdict verdict, std::u16string resolved) {
 }
 
 PlaceDecision system(std::u16string resolved, bool windows_directory, SystemRelation relation,
-                     std::u16string place) {
+                     std::u16string place, PlaceKind kind = PlaceKind::kSystem) {
   PlaceDecision decision;
+  decision.kind = kind;
   decision.verdict = V::kSystemFolder;
   decision.resolved = std::move(resolved);
   decision.windows_directory = windows_directory;
@@ -64,6 +66,19 @@ TEST(LocationRefusal, NamesTheFolderAndSaysWhy) {
       {u"D:\\Home", system(u"", false, R::kHolds, u"D:\\Home\\anna"),
        u"You are not permitted to install into \"D:\\Home\": it holds \"D:\\Home\\anna\", a "
        u"folder of the system or of its users." + kOwn},
+      {u"C:\\Users\\anna", system(u"", false, R::kIs, u"C:\\Users\\anna", K::kProfile),
+       u"You are not permitted to install into \"C:\\Users\\anna\": it is a user's profile." +
+           kOwn},
+      {u"D:\\Home", system(u"", false, R::kHolds, u"D:\\Home\\anna", K::kProfile),
+       u"You are not permitted to install into \"D:\\Home\": it holds \"D:\\Home\\anna\", a "
+       u"user's profile." + kOwn},
+      {u"C:\\Users\\anna\\Desktop",
+       system(u"", false, R::kIs, u"C:\\Users\\anna\\Desktop", K::kProfileFolder),
+       u"You are not permitted to install into \"C:\\Users\\anna\\Desktop\": it is a folder of "
+       u"a user's profile." + kOwn},
+      {u"C:\\to-music", system(u"E:\\", false, R::kHolds, u"E:\\Music", K::kProfileFolder),
+       u"You are not permitted to install into \"C:\\to-music\", which leads to \"E:\\\": it "
+       u"holds \"E:\\Music\", a folder of a user's profile." + kOwn},
       {u"C:\\Apps\\Linked", plain(V::kLink, u"C:\\Apps\\Linked"),
        u"You are not permitted to install into \"C:\\Apps\\Linked\": it is a link to another "
        u"folder." + kOwn},

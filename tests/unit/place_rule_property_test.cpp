@@ -44,7 +44,8 @@ class PlaceRuleProperty : public ::testing::Test {
   PlaceRuleProperty() {
     places.machine = {u"C:\\Windows",
                       {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users", u"C:\\Users\\anna",
-                       u"C:\\Users\\anna\\Desktop", u"C:\\Users\\Public"}};
+                       u"C:\\Users\\anna\\Desktop", u"C:\\Users\\Public"},
+                      {}};
     for (const char* dir : {"C/Windows/System32", "C/Program Files/Tavrine", "C/ProgramData",
                             "C/Users/anna/Desktop", "C/Users/Public", "C/Apps/Lexor~2", "D/Apps"})
       fs::create_directories(root() + "/" + dir);

@@ -19,7 +19,8 @@ const ProtectedPlaces kMachine{
     {u"C:\\Program Files", u"C:\\Program Files (x86)", u"C:\\ProgramData", u"C:\\Users",
      u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop", u"C:\\Users\\anna\\Documents",
      u"C:\\Users\\Public\\Desktop", u"C:\\Users\\Public\\Documents", u"D:\\Home\\Profiles\\bob",
-     u"C:\\Users\\\u00C4rger"}};
+     u"C:\\Users\\\u00C4rger"},
+    {}};
 
 class PlaceRule : public ::testing::Test {
  protected:
@@ -194,6 +195,65 @@ TEST_F(PlaceRule, NamesThePlaceItTouches) {
   }
 }
 
+// Every user's profile is protected as the machine's folders are, and so is
+// each well-known folder of it; what lies inside those stays allowed. The
+// machine's own folders keep their names where both name a place.
+TEST_F(PlaceRule, EveryUsersProfileAndItsFolders) {
+  places.machine.profiles = {u"C:\\Users\\carl", u"C:\\Users\\anna", u"E:\\Roaming\\dora\\"};
+  testing::make_directory(files, u"C:\\Users\\carl\\Desktop");
+  link(u"F:\\Pictures of carl", u"C:\\Users\\carl\\Pictures");
+  const struct {
+    std::u16string_view location;
+    V verdict;
+    PlaceKind kind;
+    SystemRelation relation;
+    std::u16string_view place;
+  } kCases[] = {
+      {u"C:\\users\\CARL", V::kSystemFolder, PlaceKind::kProfile, SystemRelation::kIs,
+       u"C:\\Users\\carl"},
+      {u"C:\\Users\\carl\\Desktop\\", V::kSystemFolder, PlaceKind::kProfileFolder,
+       SystemRelation::kIs, u"C:\\Users\\carl\\Desktop"},
+      {u"C:\\Users\\carl\\Saved Games", V::kSystemFolder, PlaceKind::kProfileFolder,
+       SystemRelation::kIs, u"C:\\Users\\carl\\Saved Games"},
+      {u"F:\\Pictures of carl", V::kSystemFolder, PlaceKind::kProfileFolder, SystemRelation::kIs,
+       u"C:\\Users\\carl\\Pictures"},
+      {u"F:\\", V::kRoot, PlaceKind::kSystem, SystemRelation::kIs, u""},
+      {u"E:\\Roaming", V::kSystemFolder, PlaceKind::kProfile, SystemRelation::kHolds,
+       u"E:\\Roaming\\dora\\"},
+      {u"E:\\Roaming\\dora\\OneDrive", V::kSystemFolder, PlaceKind::kProfileFolder,
+       SystemRelation::kIs, u"E:\\Roaming\\dora\\OneDrive"},
+      {u"C:\\Users\\anna\\Desktop", V::kSystemFolder, PlaceKind::kSystem, SystemRelation::kIs,
+       u"C:\\Users\\anna\\Desktop"},
+      {u"C:\\Users\\anna\\Music", V::kSystemFolder, PlaceKind::kProfileFolder,
+       SystemRelation::kIs, u"C:\\Users\\anna\\Music"},
+      {u"C:\\Users\\carl\\Desktop\\Lexor", V::kAllowed, PlaceKind::kSystem,
+       SystemRelation::kIs, u""},
+      {u"C:\\Users\\carl\\Lexor", V::kAllowed, PlaceKind::kSystem, SystemRelation::kIs, u""},
+      {u"F:\\Pictures of carl\\Lexor", V::kAllowed, PlaceKind::kSystem, SystemRelation::kIs, u""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(to_utf8(c.location));
+    const PlaceDecision decision = decide(c.location);
+    ASSERT_EQ(decision.verdict, c.verdict);
+    EXPECT_EQ(decision.kind, c.kind);
+    EXPECT_EQ(decision.relation, c.relation);
+    EXPECT_EQ(decision.place, c.place);
+  }
+}
+
+// The folders of a profile that is not there are compared as spelled: the
+// file system is not asked about them, so the decision stays cheap.
+TEST_F(PlaceRule, AMissingProfilesFoldersAreNotResolved) {
+  places.machine.profiles = {u"C:\\Users\\gone"};
+  std::vector<std::u16string> asked;
+  places.fault = [&](std::u16string_view path) -> uint32_t {
+    if (path.find(u"gone") != std::u16string_view::npos) asked.emplace_back(path);
+    return 0;
+  };
+  EXPECT_EQ(decide(u"C:\\Users\\gone\\Downloads").verdict, V::kSystemFolder);
+  EXPECT_EQ(asked, std::vector<std::u16string>{u"C:\\Users\\gone"});
+}
+
 // A protected folder that is itself reached through a link is protected
 // under both names.
 TEST_F(PlaceRule, ProtectedFoldersAreResolvedToo) {
@@ -230,7 +290,7 @@ TEST_F(PlaceRule, ResolutionFailures) {
 // asked of the file system once and keeps the name it was first listed under.
 TEST_F(PlaceRule, APlaceNamedTwiceIsResolvedOnce) {
   places.machine = ProtectedPlaces{
-      u"C:\\Windows", {u"C:\\Program Files", u"c:\\PROGRAM FILES\\", u"C:/Program Files", u"C:\\Windows"}};
+      u"C:\\Windows", {u"C:\\Program Files", u"c:\\PROGRAM FILES\\", u"C:/Program Files", u"C:\\Windows"}, {}};
   testing::make_directory(files, u"C:\\Program Files");
   int asked = 0;
   places.fault = [&](std::u16string_view path) -> uint32_t {
@@ -270,7 +330,7 @@ TEST_F(PlaceRule, SeveralSpellingsShareOneResolution) {
 }
 
 TEST_F(PlaceRule, UnusablePlacesAreIgnoredNotFatal) {
-  places.machine = ProtectedPlaces{u"", {u"", u"relative\\folder", u"\\\\?\\C:\\x"}};
+  places.machine = ProtectedPlaces{u"", {u"", u"relative\\folder", u"\\\\?\\C:\\x"}, {u"", u"relative"}};
   EXPECT_EQ(decide_place(u"C:\\Apps\\Lexor", places, places.protected_places()).verdict,
             V::kAllowed);
   EXPECT_EQ(decide_place(u"C:\\", places, places.protected_places()).verdict, V::kRoot);

@@ -99,7 +99,8 @@ class Uninstall : public ::testing::Test {
     places.machine = {u"C:\\Windows",
                       {u"C:\\Program Files", u"C:\\ProgramData", u"C:\\Users",
                        u"C:\\Users\\anna", u"C:\\Users\\anna\\Desktop",
-                       u"C:\\Users\\anna\\Documents"}};
+                       u"C:\\Users\\anna\\Documents"},
+                      {}};
     UninstallContext context{*hive, files, shown, places, desktop, silent};
     const int code = uninstall(context).exit_code;
     EXPECT_EQ(hive->open_handles(), 0u);
