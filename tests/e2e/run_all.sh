@@ -26,6 +26,21 @@ if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then
 else
   echo "FAIL win32.contract_tests (missing $TV_WIN32_BUILD/contract_tests.exe)" | tee -a "$results"
 fi
+# Each test contract_tests.exe skipped (GTEST_SKIP, listed in gtest's
+# summary) counts as a skipped scenario, which fails the run in CI.
+count_contract_skips() {
+  local name
+  sed -n 's/\r$//; s/^\[  SKIPPED \] \([A-Za-z0-9_/.]*\)$/\1/p' \
+    "$TV_E2E_OUT/win32.contract_tests/log.txt" 2>/dev/null | sort -u |
+    while IFS= read -r name; do
+      if [ "${TV_CI:-}" == 1 ]; then
+        echo "FAIL win32.contract_tests.$name (skipped, and CI must run every test)"
+      else
+        echo "SKIP win32.contract_tests.$name (skipped by the test)"
+      fi
+    done
+}
+if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then count_contract_skips | tee -a "$results"; fi
 group_out="$TV_E2E_OUT/.group.out"
 for group in "$here"/test_*.sh; do
   bash "$group" | tee "$group_out"

@@ -11,9 +11,20 @@ CORRUPT_TEXT='The data contained in this archive appears to be corrupted\nPlease
 ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
 COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
 NEWER_TEXT='This system already has a newer version of the Lexor software installed than this one.   You cannot install this version unless you manually uninstall the current one.'
+# The uninstaller copy cannot be created; the path of the copy follows.
+UNINSTALLER_OPEN_TEXT='Unable to open the uninstall program for writing.  Check that you have permission to write into: '
+# The uninstaller copy stopped part-way ("Installation not complete").
+UNINSTALLER_WRITE_TEXT='Unable to write uninstall program.'
+# A payload folder cannot be made; its path follows.
+CREATE_DIRECTORY_TEXT='Unable to create directory: '
 UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
 # The uninstaller's completion, as test_uninstall.sh names it.
 COMPLETION_TEXT=$UNINSTALLED_TEXT
 CUSTOMIZATION_REQUIRED_TEXT='You must select a customization before pressing the NEXT-> button.  If you do not wish to customize the install program then choose CANCEL instead.'
 NO_DOC_PATH_TEXT='You have selected to change the documentation path yet have not provided a new path specification.  You must enter the path to locate the documentation in the window provided.'
 NO_SERVER_TEXT='Server name or IP address must be provided when setting the default server.'
+# The customized copy of C:\tv\tvsetup.exe, written; and as the customized-copy
+# scenarios name it.
+COPY_COMPLETED_TEXT='Customized output file C:\\tv\\tvsetup-custom.exe has now been created. Copy this file to the location you need.'
+COMPLETED=$COPY_COMPLETED_TEXT
+COPY_WRITE_TEXT='Unable to write customized file'
