@@ -26,12 +26,18 @@ if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then
 else
   echo "FAIL win32.contract_tests (missing $TV_WIN32_BUILD/contract_tests.exe)" | tee -a "$results"
 fi
-# Each test contract_tests.exe skipped (GTEST_SKIP, listed in gtest's
-# summary) counts as a skipped scenario, which fails the run in CI.
+# Each test contract_tests.exe skipped (GTEST_SKIP) counts as a skipped
+# scenario, which fails the run in CI. gtest names them unless --gtest_brief
+# is given; then only its "[  SKIPPED ] N tests." line counts them.
 count_contract_skips() {
-  local name
-  sed -n 's/\r$//; s/^\[  SKIPPED \] \([A-Za-z0-9_/.]*\)$/\1/p' \
-    "$TV_E2E_OUT/win32.contract_tests/log.txt" 2>/dev/null | sort -u |
+  local log="$TV_E2E_OUT/win32.contract_tests/log.txt" names count i name
+  names=$(sed -n 's/\r$//; s/^\[  SKIPPED \] \([A-Za-z0-9_/.]*\)$/\1/p' "$log" 2>/dev/null | sort -u)
+  if [ -z "$names" ]; then
+    count=$(sed -n 's/\r$//; s/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}[.,].*/\1/p' "$log" 2>/dev/null | head -n1)
+    for ((i = 1; i <= ${count:-0}; i++)); do names+="${names:+$'\n'}skipped-$i-of-$count"; done
+  fi
+  [ -n "$names" ] || return 0
+  printf '%s\n' "$names" |
     while IFS= read -r name; do
       if [ "${TV_CI:-}" == 1 ]; then
         echo "FAIL win32.contract_tests.$name (skipped, and CI must run every test)"
