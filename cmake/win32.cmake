@@ -131,4 +131,11 @@ if(TV_CONTRACT_SOURCES)
   target_compile_options(contract_tests PRIVATE ${TV_WARNINGS})
   target_compile_definitions(contract_tests PRIVATE TV_CONTRACT_WIN32=1)
   target_link_options(contract_tests PRIVATE -static -static-libgcc -static-libstdc++)
+  # Reports the image path the environment adapter gives it, started by the
+  # contract tests under misleading command lines; built beside them.
+  add_executable(module_path_probe ${CMAKE_SOURCE_DIR}/tests/win32/probe/module_path_probe_win.cpp)
+  target_link_libraries(module_path_probe PRIVATE tvwin ole32 uuid shell32)
+  target_compile_options(module_path_probe PRIVATE ${TV_WARNINGS})
+  target_link_options(module_path_probe PRIVATE -municode -static -static-libgcc -static-libstdc++)
+  add_dependencies(contract_tests module_path_probe)
 endif()

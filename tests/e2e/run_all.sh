@@ -29,6 +29,27 @@ if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then
 else
   echo "FAIL win32.contract_tests (missing $TV_WIN32_BUILD/contract_tests.exe)" | tee -a "$results"
 fi
+# Each test contract_tests.exe skipped (GTEST_SKIP) counts as a skipped
+# scenario, which fails the run in CI. gtest names them unless --gtest_brief
+# is given; then only its "[  SKIPPED ] N tests." line counts them.
+count_contract_skips() {
+  local log="$TV_E2E_OUT/win32.contract_tests/log.txt" names count i name
+  names=$(sed -n 's/\r$//; s/^\[  SKIPPED \] \([A-Za-z0-9_/.]*\)$/\1/p' "$log" 2>/dev/null | sort -u)
+  if [ -z "$names" ]; then
+    count=$(sed -n 's/\r$//; s/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}[.,].*/\1/p' "$log" 2>/dev/null | head -n1)
+    for ((i = 1; i <= ${count:-0}; i++)); do names+="${names:+$'\n'}skipped-$i-of-$count"; done
+  fi
+  [ -n "$names" ] || return 0
+  printf '%s\n' "$names" |
+    while IFS= read -r name; do
+      if [ "${TV_CI:-}" == 1 ]; then
+        echo "FAIL win32.contract_tests.$name (skipped, and CI must run every test)"
+      else
+        echo "SKIP win32.contract_tests.$name (skipped by the test)"
+      fi
+    done
+}
+if [ -f "$TV_WIN32_BUILD/contract_tests.exe" ]; then count_contract_skips | tee -a "$results"; fi
 group_out="$TV_E2E_OUT/.group.out"
 for group in "$here"/test_*.sh; do
   bash "$group" | tee "$group_out"

@@ -41,8 +41,18 @@ scenario_make_installer_packs_the_users_tree_and_licence() {
   printf 'own client\n' >tree/docs/readme.txt
   printf 'MZ own client' >tree/TVMGR.exe
   licence_file licence.txt 'Our own licence\r\n\r\nLast line\r\n'
-  # Whatever happens, build/win32 goes back to the sample payload.
-  restore_sample_build() { (cd "$TV_ROOT" && bash scripts/build.sh >/dev/null 2>&1); }
+  # Whatever happens, build/win32 goes back to the sample payload; when it
+  # cannot, the scenario fails (exit in an EXIT trap sets the code), so no
+  # later group tests an installer built from this tree.
+  restore_sample_build() {
+    if ! (cd "$TV_ROOT" && bash scripts/build.sh) >restore.log 2>&1; then
+      tv_log "the sample build could not be restored: $(tail -n 20 restore.log)"
+      exit 1
+    fi
+    local packed
+    packed=$(sed -n 's/^TV_PAYLOAD_DIR:[A-Z]*=//p' "$TV_WIN32_BUILD/CMakeCache.txt")
+    [ -z "$packed" ] || { tv_log "build/win32 still packs $packed"; exit 1; }
+  }
   trap restore_sample_build EXIT
   trap 'restore_sample_build; exit 143' TERM
   make -C "$TV_ROOT" installer PAYLOAD="$PWD/tree" LICENSE="$PWD/licence.txt" >make.log 2>&1 ||

@@ -143,6 +143,31 @@ EOF2
   if grep '^WINDOW ' "$TV_DRIVE_OUT"; then tv_fail "a page opened after the refusal"; fi
 }
 
+# Started as "C:\dl files\x\setup.bin" /custom (a folder with a blank, a name
+# without .exe), the page copies the running image itself, not a file the
+# command line would name if it were parsed (up to a "/", ".exe" appended):
+# the copy is written beside it as setup.bin-custom.exe, the same bytes
+# tvpack writes from that image.
+scenario_copy_of_an_image_started_under_another_name_is_made_from_that_image() {
+  tv_prefix
+  mkdir -p "$(tv_c 'C:\dl files\x')"
+  cp "$TV_SETUP" "$(tv_c 'C:\dl files\x\setup.bin')"
+  printf 'not the installer' >"$(tv_c 'C:\dl files\x\setup.bin.exe')"
+  printf 'not the installer' >"$(tv_c 'C:\dl files.exe')"
+  tv_drive <<'EOF2'
+start '"C:\dl files\x\setup.bin" /custom'
+wait-window CustomBox
+check CustomBox 10
+set-text CustomBox 1#2 'srv01'
+click CustomBox 3
+expect-box "Completed" "Customized output file C:\\dl files\\x\\setup.bin-custom.exe has now been created. Copy this file to the location you need." 1
+expect-exit 0
+EOF2
+  "$TV_TVPACK" customize "$TV_SETUP" --server srv01 --lock 0 -o "$TV_SCENARIO_DIR/tvpack.exe" >/dev/null
+  cmp "$TV_SCENARIO_DIR/tvpack.exe" "$(tv_c 'C:\dl files\x\setup.bin-custom.exe')" ||
+    tv_fail "the copy is not the running image customized"
+}
+
 # --- a customized copy installs quietly with its settings -------------------
 
 VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'

@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib.sh"
 
 SERVER_FIELD='1#2'
 DOC_FIELD='1#4'
-COMPLETED='Customized output file C:\\tv\\tvsetup-custom.exe has now been created. Copy this file to the location you need.'
 
 # The offset of the customization block in the built installer.
 block_offset() {

@@ -9,7 +9,6 @@ source "$(dirname "$0")/lib.sh"
 DIR='C:\Program Files\Tavrine'
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 HIDDEN_RUN="$TV_WIN32_BUILD/hidden_run.exe"
-NEWER_TEXT='This system already has a newer version of the Lexor software installed than this one.   You cannot install this version unless you manually uninstall the current one.'
 
 # The Linux path of "Lexor Setup.log" in the prefix's temporary folder (%TEMP%).
 log_file() {
@@ -40,16 +39,9 @@ hidden() {
   return "${PIPESTATUS[0]}"
 }
 
-install_quietly() {
-  tv_drive <<'EOF'
-start 'C:\tv\tvsetup.exe /q'
-expect-exit 0 60
-EOF
-}
-
 scenario_quiet_install_then_the_stored_quiet_uninstall_shows_nothing() {
   tv_prefix
-  install_quietly
+  tv_install_quietly
   if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
   local quiet_command
   quiet_command=$(tv_reg_value "$UNINSTALL_KEY" QuietUninstallString)
@@ -80,7 +72,7 @@ EOF
 # administrator sees them with reg query; the four first ones unchanged.
 scenario_the_uninstall_entry_is_complete() {
   tv_prefix
-  install_quietly
+  tv_install_quietly
   tv_reg_query "$UNINSTALL_KEY" >"$TV_SCENARIO_DIR/entry.txt"
   local payload_bytes=0 f size_kib
   while IFS= read -r -d '' f; do
@@ -111,7 +103,7 @@ EOF
 # The log of a quiet installation: a header, the steps, the exit code last.
 scenario_the_log_tells_the_steps_and_ends_with_the_exit_code() {
   tv_prefix
-  install_quietly
+  tv_install_quietly
   local log
   log=$(log_text)
   grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Tavrine Lexor Installer - 2018 03 16 B, command line: C:\\tv\\tvsetup\.exe /q$' <<<"$log" ||
@@ -137,7 +129,7 @@ scenario_a_log_past_4_mib_is_moved_aside() {
   old="$(dirname "$log")/Lexor Setup.old.log"
   mkdir -p "$(dirname "$log")"
   head -c 4194304 /dev/zero | tr '\0' 'x' >"$log"
-  install_quietly
+  tv_install_quietly
   tv_stop_wine
   tv_assert_eq 4194304 "$(stat -c %s "$old")" "the size of the log moved aside"
   [ "$(stat -c %s "$log")" -lt 65536 ] || tv_fail "the new log did not start afresh"
@@ -151,7 +143,7 @@ scenario_a_log_that_cannot_be_written_changes_nothing() {
   local log
   log=$(log_file)
   mkdir -p "$log"
-  install_quietly
+  tv_install_quietly
   if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
   tv_stop_wine
   tv_path_is_file "$(tv_c "$DIR\\TVMGR.exe")" "the client was not installed"
@@ -166,7 +158,7 @@ scenario_a_failed_uninstaller_copy_ends_with_exit_1() {
   mkdir -p "$(tv_c "$DIR\\tvsetup.exe")"
   tv_drive <<EOF
 start 'C:\tv\tvsetup.exe /q'
-expect-box "Error opening file" "Unable to open the uninstall program for writing.  Check that you have permission to write into: $DIR\\\\tvsetup.exe" 1
+expect-box "Error opening file" "$UNINSTALLER_OPEN_TEXT$DIR\\\\tvsetup.exe" 1
 expect-exit 1 60
 EOF
   tv_stop_wine
@@ -207,12 +199,7 @@ scenario_the_hidden_station_is_invisible() {
 # itself with exit 2 and its message in the log.
 scenario_invisible_station_quiet_install_over_a_newer_release_exits_2() {
   tv_prefix
-  cat >"$TV_SCENARIO_DIR/newer.reg" <<'EOF'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20190101]
-EOF
-  tv_regedit "$TV_SCENARIO_DIR/newer.reg"
+  tv_seed_reg <<<'[HKEY_LOCAL_MACHINE\Software\Tavrine\Corvelle\2.0\20190101]'
   local out rc=0
   out=$(hidden 60 'C:\tv\tvsetup.exe /q') || rc=$?
   tv_assert_eq "EXIT 2" "$out" "the hidden run"
@@ -227,7 +214,7 @@ EOF
 # A plain /uninstall (the UninstallString engines often run) ends by itself.
 scenario_invisible_station_plain_uninstall_exits_0() {
   tv_prefix
-  install_quietly
+  tv_install_quietly
   local out rc=0
   out=$(hidden 60 "\"$DIR\\tvsetup.exe\" /uninstall") || rc=$?
   tv_assert_eq "EXIT 0" "$out" "the hidden run"

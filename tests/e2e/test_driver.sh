@@ -95,8 +95,10 @@ click DriverDemo 104
 wait-window \"#32770\"
 kill"
   expect_failure 1 'the script ended while the program was running' <<<"$(demo_start)"
+  # A wait that names no time of its own (here 10 s by default) is held to
+  # the global timeout.
   expect_failure 3 'global timeout' --timeout 1 <<<"$(demo_start)
-sleep 5000"
+wait-window NeverShownClass"
   expect_failure 1 'enabled stayed 0' <<<"$(demo_start)
 wait-enabled DriverDemo 105 1 0.3"
   expect_failure 1 'checked stayed 0' <<<"$(demo_start)
@@ -118,6 +120,37 @@ expect-box \"Demo question\" * 6"
     --icons "$(tv_winpath other-title.txt)" <<<"$(demo_start)
 click DriverDemo 104
 expect-box \"Demo question\" * 6"
+}
+
+# A wait the script names outlasts --timeout: the global timeout grows with
+# it, so a caller asking for a long wait is never cut off at the default.
+scenario_named_waits_extend_the_global_timeout() {
+  tv_prefix
+  tv_drive --timeout 1 <<<"$(demo_start)
+sleep 1500
+wait-no-window NeverShownClass 1
+close DriverDemo
+expect-exit 7 2"
+  tv_assert_eq 'EXIT 7' "$(tv_drive_line EXIT)" "exit line"
+}
+
+# detach leaves the program running: a later script adopts it again. (The
+# demo is started through start.exe, as a shortcut's target would be: one the
+# driver starts itself shares the driver's console.)
+scenario_a_detached_program_runs_on() {
+  tv_prefix
+  tv_drive <<EOF
+start 'C:\windows\command\start.exe /unix "$TV_DRIVER" --demo'
+expect-exit 0
+adopt DriverDemo
+detach
+EOF
+  tv_drive <<'EOF'
+adopt DriverDemo 5
+close DriverDemo
+expect-exit 7
+EOF
+  tv_assert_eq 'EXIT 7' "$(tv_drive_line EXIT)" "exit line"
 }
 
 scenario_bad_scripts_run_nothing() {

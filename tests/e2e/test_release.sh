@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib.sh"
 
 SERVER_FIELD='1#2'
 DOC_FIELD='1#4'
-COMPLETED='Customized output file C:\\tv\\tvsetup-custom.exe has now been created. Copy this file to the location you need.'
 VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
 
 # The page's copy must equal what tvpack writes from the same installer.
@@ -34,10 +33,7 @@ expect-box "Completed" "$COMPLETED" 1
 expect-exit 0
 EOF2
   expect_same_as_tvpack --server 'säule-01' --doc '\\srv\Dokumentation\Hände'
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup-custom.exe /q'
-expect-exit 0 90
-EOF2
+  tv_install_quietly 'C:\tv\tvsetup-custom.exe' 90
   tv_reg_export "$VERSION_KEY" "$TV_SCENARIO_DIR/version.reg"
   grep -qx '"DocPath"="\\\\\\\\srv\\\\Dokumentation\\\\Hände"' "$TV_SCENARIO_DIR/version.reg" ||
     tv_fail "DocPath is not the typed path: $(grep DocPath "$TV_SCENARIO_DIR/version.reg")"
@@ -92,10 +88,7 @@ EOF2
   "$TV_TVPACK" verify "$copy" >"$TV_SCENARIO_DIR/verify.txt"
   grep -qx 'signature: none' "$TV_SCENARIO_DIR/verify.txt" || tv_fail "the copy still carries a signature"
   [ "$(stat -c %s "$copy")" -lt "$(stat -c %s "$(tv_c 'C:\tv\tvsetup.exe')")" ] || tv_fail "the copy kept the table"
-  tv_drive <<'EOF2'
-start 'C:\tv\tvsetup-custom.exe /q'
-expect-exit 0 90
-EOF2
+  tv_install_quietly 'C:\tv\tvsetup-custom.exe' 90
   tv_assert_eq 'srv01' "$(tv_reg_value "$VERSION_KEY" ServerDefault)" "ServerDefault"
 }
 

@@ -228,16 +228,15 @@ EOF
 scenario_a_running_client_stays_and_the_rest_completes() {
   tv_prefix
   plant_installation
-  local dir i
+  local dir
   dir=$(tv_c 'C:\Program Files\Tavrine')
   cp "$TV_WIN32_BUILD/TVMGR.exe" "$dir/TVMGR.exe"
-  wine start /unix "$dir/TVMGR.exe" &
-  for i in $(seq 100); do
-    xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -q '"Lexor Client"' && break
-    sleep 0.1
-  done
-  xwininfo -display "$DISPLAY" -root -tree | grep -q '"Lexor Client"' || tv_fail "the client did not start"
+  # The client's window up, it is left running while the uninstall runs.
   tv_drive <<EOF
+start 'C:\windows\command\start.exe /unix "$dir/TVMGR.exe"'
+expect-exit 0
+adopt LexorClient
+detach
 start 'C:\tv\tvsetup.exe /uninstall'
 expect-box "Uninstall Complete" "$COMPLETION_TEXT" 1
 expect-exit 0
@@ -247,8 +246,11 @@ EOF
   tv_path_is_missing "$dir/doc" "the documentation stays"
   expect_no_key "$ENTRY_KEY"
   expect_no_key "$VERSIONS_KEY\\20180316"
-  wineserver -k 2>/dev/null || true
-  wait
+  tv_drive <<'EOF'
+adopt LexorClient
+close LexorClient
+expect-exit 0
+EOF
 }
 
 tv_main "$@"

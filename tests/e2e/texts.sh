@@ -11,6 +11,12 @@ CORRUPT_TEXT='The data contained in this archive appears to be corrupted\nPlease
 ERRORS_TEXT='Errors have occured during the installation process.  The Lexor software has not been correctly installed.  Please correct the issues and try again'
 COMPLETE_TEXT='The Lexor system has been installed, click on the desktop icon to begin using it.'
 NEWER_TEXT='This system already has a newer version of the Lexor software installed than this one.   You cannot install this version unless you manually uninstall the current one.'
+# The uninstaller copy cannot be created; the path of the copy follows.
+UNINSTALLER_OPEN_TEXT='Unable to open the uninstall program for writing.  Check that you have permission to write into: '
+# The uninstaller copy stopped part-way ("Installation not complete").
+UNINSTALLER_WRITE_TEXT='Unable to write uninstall program.'
+# A payload folder cannot be made; its path follows.
+CREATE_DIRECTORY_TEXT='Unable to create directory: '
 UNINSTALLED_TEXT='The Lexor system has been uninstalled from the system.'
 # The uninstaller's completion, as test_uninstall.sh names it.
 COMPLETION_TEXT=$UNINSTALLED_TEXT
@@ -29,3 +35,8 @@ WHY_UNCLEAR='Windows would read one of its names as another (\".\", \"..\", a na
 WHY_LINK="it is a link to another folder. $OWN_FOLDER_TEXT"
 WHY_PROFILE="it is a user's profile. $OWN_FOLDER_TEXT"
 WHY_PROFILE_FOLDER="it is a folder of a user's profile. $OWN_FOLDER_TEXT"
+# The customized copy of C:\tv\tvsetup.exe, written; and as the customized-copy
+# scenarios name it.
+COPY_COMPLETED_TEXT='Customized output file C:\\tv\\tvsetup-custom.exe has now been created. Copy this file to the location you need.'
+COMPLETED=$COPY_COMPLETED_TEXT
+COPY_WRITE_TEXT='Unable to write customized file'

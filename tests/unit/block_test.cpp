@@ -10,12 +10,8 @@
 namespace tv {
 namespace {
 
-constexpr char kMarker[] = "0123456789SERVERNAMEHEREXXXXXX";
-
-std::span<const uint8_t, kMarkerSize> marker() {
-  return std::span<const uint8_t, kMarkerSize>(reinterpret_cast<const uint8_t*>(kMarker),
-                                               kMarkerSize);
-}
+using test::block_marker;
+using test::kBlockMarker;
 
 // The 161 bytes of a block that has not been customized.
 std::vector<uint8_t> initial_block() {
@@ -104,7 +100,7 @@ TEST(Block, SearchFindsTheFirstMarkerThatLeavesOneByteAfterTheBlock) {
       const std::vector<uint8_t> block = initial_block();
       std::copy(block.begin(), block.end(), image.begin() + static_cast<ptrdiff_t>(at));
     }
-    EXPECT_EQ(find_block(image, marker()), c.expected)
+    EXPECT_EQ(find_block(image, block_marker()), c.expected)
         << (c.blocks.empty() ? std::string("none") : std::to_string(c.blocks[0]));
   }
 }
@@ -113,19 +109,19 @@ TEST(Block, SearchNeedsAll30Bytes) {
   for (size_t wrong = 0; wrong < kMarkerSize; ++wrong) {
     std::vector<uint8_t> image = image_with_block(500, 40);
     image[40 + wrong] ^= 0x01;
-    EXPECT_EQ(find_block(image, marker()), std::nullopt) << wrong;
+    EXPECT_EQ(find_block(image, block_marker()), std::nullopt) << wrong;
   }
   // A near miss just before the block does not hide the real one.
   std::vector<uint8_t> image = image_with_block(500, 40);
-  std::copy(kMarker, kMarker + 29, image.begin() + 5);
-  EXPECT_EQ(find_block(image, marker()), 40u);
+  std::copy(kBlockMarker, kBlockMarker + 29, image.begin() + 5);
+  EXPECT_EQ(find_block(image, block_marker()), 40u);
 }
 
 TEST(Block, SearchOfSmallImagesFindsNothing) {
   for (size_t size : {size_t{0}, size_t{30}, kBlockSize}) {
     std::vector<uint8_t> image(size, 0);
-    std::copy(kMarker, kMarker + std::min(size, kMarkerSize), image.begin());
-    EXPECT_EQ(find_block(image, marker()), std::nullopt) << size;
+    std::copy(kBlockMarker, kBlockMarker + std::min(size, kMarkerSize), image.begin());
+    EXPECT_EQ(find_block(image, block_marker()), std::nullopt) << size;
   }
 }
 
@@ -137,10 +133,10 @@ TEST(Block, SearchOfACustomizedCopyFindsNothing) {
   } kCases[] = {{"srv01", "", 0}, {"", "\\\\host\\docs", 0}, {"a", "b", 2}};
   for (const auto& c : kCases) {
     std::vector<uint8_t> image = image_with_block(2000, 700);
-    const auto at = find_block(image, marker());
+    const auto at = find_block(image, block_marker());
     ASSERT_EQ(at, 700u);
     patch_block(image, *at, c.server, c.documentation, c.lock);
-    EXPECT_EQ(find_block(image, marker()), std::nullopt) << c.server << c.documentation;
+    EXPECT_EQ(find_block(image, block_marker()), std::nullopt) << c.server << c.documentation;
     EXPECT_TRUE(is_customized(Block(image.data() + 700, kBlockSize)));
   }
 }

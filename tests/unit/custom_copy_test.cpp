@@ -21,9 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMarker[] = "0123456789SERVERNAMEHEREXXXXXX";
-const std::span<const uint8_t, kMarkerSize> kMarkerBytes(reinterpret_cast<const uint8_t*>(kMarker),
-                                                         kMarkerSize);
+const std::span<const uint8_t, kMarkerSize> kMarkerBytes = test::block_marker();
 
 // An image-like file: filler, a fresh block at 1000, more filler.
 std::vector<uint8_t> sample_image() {

@@ -20,14 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMarker[] = "0123456789SERVERNAMEHEREXXXXXX";
 constexpr std::u16string_view kImage = u"C:\\Setup Files\\tvsetup.exe";
 constexpr std::u16string_view kOutput = u"C:\\Setup Files\\tvsetup-custom.exe";
-
-std::span<const uint8_t, kMarkerSize> marker() {
-  return std::span<const uint8_t, kMarkerSize>(reinterpret_cast<const uint8_t*>(kMarker),
-                                               kMarkerSize);
-}
 
 // An image with a fresh block after some filler, and filler after it.
 std::string image_bytes() {
@@ -47,6 +41,11 @@ const RecordedMessage kCannotCreate{
 const RecordedMessage kCannotWrite{u"Unable to write customized file", u"File IO error",
                                    mb::kIconError};
 
+// Reading the image whole found no memory for it: its size or a read answered
+// ERROR_NOT_ENOUGH_MEMORY, as the allocation of its buffer does.
+const RecordedMessage kNoMemory{u"Could not allocate memory to create copy", u"Customization Error",
+                                mb::kIconError};
+
 RecordedMessage cannot_open(uint32_t code) {
   return {u"Could not open executable file C:\\Setup Files\\tvsetup.exe for reading, errno " +
               decimal(code),
@@ -63,7 +62,7 @@ class Copy {
   ~Copy() { fs::remove_all(root_); }
 
   CopyResult run() {
-    return write_customized_copy(files, messages, kImage, marker(),
+    return write_customized_copy(files, messages, kImage, test::block_marker(),
                                  Customization{"srv01", "\\\\host\\docs", 2});
   }
   std::optional<std::string> output() const {
@@ -85,7 +84,7 @@ class Copy {
 std::string customized_image() {
   std::string image = image_bytes();
   std::vector<uint8_t> bytes(image.begin(), image.end());
-  EXPECT_TRUE(customize_image(bytes, marker(), Customization{"srv01", "\\\\host\\docs", 2}));
+  EXPECT_TRUE(customize_image(bytes, test::block_marker(), Customization{"srv01", "\\\\host\\docs", 2}));
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -103,6 +102,8 @@ Expected expect(const FileCall& call, uint32_t code) {
       return {{cannot_open(code)}, false, code, u"the image cannot be opened"};
     case FileOp::kSize:
     case FileOp::kRead:
+      if (code == win_error::kNotEnoughMemory)
+        return {{kNoMemory}, false, code, u"no memory for the image"};
       // An unreadable image ends without a message.
       return {{}, false, code, u"the image cannot be read"};
     case FileOp::kCreate:
@@ -158,7 +159,9 @@ TEST(CustomCopyFaultSweep, EveryFileCall) {
       {FileOp::kOpenForRead, win_error::kAccessDenied, false},
       {FileOp::kOpenForRead, win_error::kSharingViolation, false},
       {FileOp::kSize, win_error::kInvalidHandle, false},
+      {FileOp::kSize, win_error::kNotEnoughMemory, false},
       {FileOp::kRead, win_error::kAccessDenied, false},
+      {FileOp::kRead, win_error::kNotEnoughMemory, false},
       {FileOp::kCreate, win_error::kAccessDenied, false},
       {FileOp::kCreate, win_error::kDiskFull, false},
       {FileOp::kWrite, win_error::kDiskFull, false},

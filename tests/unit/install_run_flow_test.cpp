@@ -275,26 +275,25 @@ TEST_F(InstallRunTest, WindirWithATrailingSeparatorOrUnsetBehavesSoundly) {
   EXPECT_EQ(messages.shown, std::vector<RecordedMessage>{kCompleted});
 }
 
-TEST_F(InstallRunTest, TheUninstallerIsTheModuleImageWhateverTheCommandLine) {
-  // Reading the image path out of the command line (up to the first "/" in
-  // quiet mode, ".exe" appended) would name the decoy: a file that exists
-  // and is not this installer. The copy must be the module's own bytes.
+TEST_F(InstallRunTest, TheUninstallerCopyIsTheFileAtTheModulePathAsGiven) {
+  // The run takes its image from Environment::module_path() alone, the
+  // module's file name as Windows reports it (the Windows adapter is checked
+  // against processes started with misleading command lines in the contract
+  // tests). Beside each image lies the decoy a parse of the command line that
+  // started it would name (up to the first "/" in quiet mode, ".exe"
+  // appended): the copy must be the module's bytes, its name used unchanged.
   const struct {
-    const char16_t* command_line;  // how the installer was started
     const char16_t* module;
-    const char16_t* decoy;  // what that command line parses to, or nullptr
+    const char16_t* decoy;  // a file a changed or parsed name would reach, or nullptr
     bool quiet;
   } kCases[] = {
-      {u"\"C:\\Setup Files\\lexor setup\" /nocheck", u"C:\\Setup Files\\lexor setup.EXE", nullptr,
-       false},
-      {u"\"C:\\Setup Files\\setup.bin\" /nocheck", u"C:\\Setup Files\\setup.bin",
-       u"C:\\Setup Files\\setup.bin.exe", false},
-      {u"C:\\dl files/x\\tvsetup.exe /q", u"C:\\dl files/x\\tvsetup.exe", u"C:\\dl files.exe", true},
-      {u"C:\\Setup/Files\\lexor setup.exe /quiet", u"C:\\Setup/Files\\lexor setup.exe",
-       u"C:\\Setup.exe", true},
+      {u"C:\\Setup Files\\lexor setup.EXE", nullptr, false},
+      {u"C:\\Setup Files\\setup.bin", u"C:\\Setup Files\\setup.bin.exe", false},
+      {u"C:\\dl files/x\\tvsetup.exe", u"C:\\dl files.exe", true},
+      {u"C:\\Setup/Files\\lexor setup.exe", u"C:\\Setup.exe", true},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(to_utf8(c.command_line));
+    SCOPED_TRACE(to_utf8(c.module));
     environment.image_path = c.module;
     write_host(c.module, "the module's own bytes");
     if (c.decoy) write_host(c.decoy, "a decoy named by the command line");

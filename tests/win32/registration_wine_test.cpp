@@ -16,6 +16,7 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win_types.h"
 #include "registry/registration.h"
+#include "tests/unit/block_bytes.h"
 #include "tests/win32/registry_tree_win.h"
 
 namespace tv {
@@ -111,10 +112,7 @@ Outcome run(Registry& registry, const RegistrationInput& input) {
 }
 
 std::array<uint8_t, kBlockSize> block_of(uint8_t mode, std::string_view server, std::string_view doc) {
-  std::array<uint8_t, kBlockSize> block{};
-  const std::string_view marker = "0123456789SERVERNAMEHEREXXXXXX";
-  std::copy(marker.begin(), marker.end(), block.begin());
-  for (size_t i = marker.size(); i + 1 < kBlockSize; ++i) block[i] = static_cast<uint8_t>('0' + (i - 30) % 10);
+  std::array<uint8_t, kBlockSize> block = test::fresh_block();
   if (mode != kModeNotCustomized) patch_block(block, 0, server, doc, mode);
   return block;
 }

@@ -23,6 +23,9 @@
 //                                  process and drives that process from then on
 //                                  (a program another one started, such as a
 //                                  shortcut's target)
+//   detach                         stops driving the program and leaves it
+//                                  running (a program a later start needs
+//                                  alive); boxes it showed must be matched
 //   metrics                        prints METRICS <SM_CXFULLSCREEN> <SM_CYFULLSCREEN>
 //   wait-window CLASS [T]          waits for a visible window of the class
 //   wait-no-window CLASS [T]       waits until no window of the class exists
@@ -69,7 +72,8 @@
 // title=".." text=".." buttons="1:OK" icon="error" (every message box, when first seen),
 // METRICS, SHOT, EXIT, DUMP, and at the end OK or FAIL line N: <line>: <why>.
 // Exit code: 0 all met, 1 an expectation failed, 2 a bad script or command
-// line, 3 the global timeout (default 60 s) ran out. On any failure the
+// line, 3 the global timeout ran out (--timeout, default 60 s, plus every
+// wait the script names: each T and each sleep). On any failure the
 // program is terminated. A script must end with the program ended, and
 // every message box it showed matched by expect-box.
 #include <windows.h>
@@ -480,6 +484,17 @@ void run_adopt(const Command& command) {
   print("ADOPTED " + std::to_string(pid));
 }
 
+void run_detach(const Command&) {
+  require_running();
+  scan_boxes();
+  if (Box* box = next_unmatched_box()) fail("unexpected message box " + quoted(box->title));
+  CloseHandle(state.target.hProcess);
+  if (state.target.hThread) CloseHandle(state.target.hThread);
+  state.target = {};
+  state.running = false;
+  print("DETACHED");
+}
+
 void run_metrics(const Command&) {
   print("METRICS " + std::to_string(GetSystemMetrics(SM_CXFULLSCREEN)) + " " +
         std::to_string(GetSystemMetrics(SM_CYFULLSCREEN)));
@@ -664,10 +679,18 @@ bool file_exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Has every window of the program paint what is pending (RedrawWindow sends
+// WM_PAINT across threads and waits for it), then waits until the program is
+// back in its message loop, where Wine hands what it drew to the X server.
+void paint_now() {
+  for (HWND window : top_level_windows())
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  sync_target();
+}
+
 void run_screenshot(const Command& command) {
   sync_target();
-  Sleep(150);  // lets the pages finish painting what the sync made them handle
-  sync_target();
+  paint_now();
   scan_boxes();
   print("SHOT " + to_utf8(command.args[1]));
   if (state.shots_dir.empty()) return;
@@ -715,6 +738,7 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {L"start", 1, 1, run_start},
     {L"adopt", 1, 2, run_adopt},
+    {L"detach", 0, 0, run_detach},
     {L"metrics", 0, 0, run_metrics},
     {L"wait-window", 1, 2, run_wait_window},
     {L"wait-no-window", 1, 2, run_wait_no_window},
@@ -779,6 +803,30 @@ void run_script(const std::vector<Command>& commands) {
   scan_boxes();
   if (Box* box = next_unmatched_box()) fail("unexpected message box " + quoted(box->title));
   if (state.running && !target_ended()) fail("the script ended while the program was running");
+}
+
+// The seconds a command asks to wait at most (its T, or sleep's MS), or 0
+// when it names none.
+double asked_seconds(const Command& command) {
+  const std::wstring& name = command.args[0];
+  size_t index = 0;
+  if (name == L"sleep") return std::wcstod(command.args[1].c_str(), nullptr) / 1000;
+  if (name == L"adopt" || name == L"wait-window" || name == L"wait-no-window" ||
+      name == L"wait-gone" || name == L"expect-exit")
+    index = 2;
+  else if (name == L"wait-checked" || name == L"wait-enabled" || name == L"expect-box")
+    index = 4;
+  else if (name == L"wait-exit")
+    index = 1;
+  return index && index < command.args.size() ? std::wcstod(command.args[index].c_str(), nullptr) : 0;
+}
+
+// The global timeout: the caller's budget for the script, plus every wait the
+// script asks for itself, so a long wait a script names is never cut short.
+UINT_PTR global_timeout(UINT_PTR budget, const std::vector<Command>& commands) {
+  double asked = 0;
+  for (const Command& command : commands) asked += asked_seconds(command);
+  return budget + UINT_PTR(asked + 0.999);
 }
 
 DWORD WINAPI watchdog(LPVOID seconds) {
@@ -889,6 +937,7 @@ int run(int argc, wchar_t** argv) {
     print("FAIL cannot set the hook of box_icons.dll (error " + std::to_string(GetLastError()) + ")");
     return 2;
   }
+  global_seconds = global_timeout(global_seconds, commands);
   CreateThread(nullptr, 0, watchdog, reinterpret_cast<LPVOID>(global_seconds), 0, nullptr);
   run_script(commands);
   print("OK");
