@@ -18,7 +18,7 @@ file(GLOB TV_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/shell/*_win.cpp)
 list(FILTER TV_WIN_SOURCES EXCLUDE REGEX "main_win\\.cpp$")
 add_library(tvwin STATIC ${TV_WIN_SOURCES})
-target_link_libraries(tvwin PUBLIC tvlogic userenv)
+target_link_libraries(tvwin PUBLIC tvlogic)
 target_compile_options(tvwin PRIVATE ${TV_WARNINGS} ${TV_REPRODUCIBLE})
 target_compile_definitions(tvwin PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <shlobj.h>
-#include <userenv.h>
 
 #include <string>
 #include <vector>
@@ -95,14 +94,6 @@ std::u16string parent_of(std::u16string path) {
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }
 
-// A folder that a userenv call writes into a buffer it sizes itself.
-std::u16string profile_folder(BOOL (WINAPI* call)(LPWSTR, LPDWORD)) {
-  wchar_t path[MAX_PATH + 1] = {};
-  DWORD size = MAX_PATH + 1;
-  if (!call(path, &size)) return {};
-  return u16_of(path, wcslen(path));
-}
-
 std::u16string expanded(const std::wstring& text) {
   const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
   if (needed == 0) return {};
@@ -112,35 +103,47 @@ std::u16string expanded(const std::wstring& text) {
   return u16_of(buffer.data(), wcslen(buffer.c_str()));
 }
 
-// ProfileImagePath of one ProfileList entry, its variables expanded.
-std::u16string profile_image_path(HKEY list, const wchar_t* sid) {
+// A folder the profile list names (REG_SZ or REG_EXPAND_SZ, its variables
+// expanded), in the sub-key given or in the list's own key.
+std::u16string listed_folder(HKEY list, const wchar_t* sub_key, const wchar_t* name) {
   wchar_t value[MAX_PATH + 1] = {};
   DWORD type = 0, bytes = sizeof(value) - sizeof(wchar_t);
-  if (RegGetValueW(list, sid, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                   RRF_NOEXPAND, &type, value, &bytes) != ERROR_SUCCESS)
+  if (RegGetValueW(list, sub_key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type,
+                   value, &bytes) != ERROR_SUCCESS)
     return {};
   return type == REG_EXPAND_SZ ? expanded(value) : u16_of(value, wcslen(value));
 }
 
-// Every profile the machine keeps in its ProfileList, whoever runs us: the
-// list is the same in both registry views.
-std::vector<std::u16string> listed_profiles() {
-  std::vector<std::u16string> profiles;
+// The machine's profile list, the same for whoever runs us and in both
+// registry views. Read from the registry rather than through userenv.dll,
+// which is no KnownDLL: an installer that imported it could load a copy
+// planted beside it in a downloads folder.
+struct ProfileList {
+  std::u16string profiles_directory;      // C:\Users
+  std::vector<std::u16string> profiles;   // every user's, the default and the public one
+};
+
+ProfileList read_profile_list() {
+  ProfileList out;
   HKEY list = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
                     0, KEY_READ | KEY_WOW64_64KEY, &list) != ERROR_SUCCESS)
-    return profiles;
+    return out;
+  out.profiles_directory = listed_folder(list, nullptr, L"ProfilesDirectory");
+  for (const wchar_t* name : {L"Default", L"Public"})
+    if (std::u16string path = listed_folder(list, nullptr, name); !path.empty())
+      out.profiles.push_back(std::move(path));
   wchar_t sid[256];
   for (DWORD i = 0;; ++i) {
     DWORD size = 256;
     const LONG e = RegEnumKeyExW(list, i, sid, &size, nullptr, nullptr, nullptr, nullptr);
     if (e == ERROR_MORE_DATA) continue;  // no SID is that long
     if (e != ERROR_SUCCESS) break;
-    if (std::u16string path = profile_image_path(list, sid); !path.empty())
-      profiles.push_back(std::move(path));
+    if (std::u16string path = listed_folder(list, sid, L"ProfileImagePath"); !path.empty())
+      out.profiles.push_back(std::move(path));
   }
   RegCloseKey(list);
-  return profiles;
+  return out;
 }
 
 }  // namespace
@@ -187,13 +190,12 @@ ProtectedPlaces Win32Places::protected_places() {
     if (std::u16string path = variable(name); !path.empty()) places.folders.push_back(path);
   places.folders.push_back(parent_of(shell_folder(CSIDL_PROFILE)));
   places.folders.push_back(parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)));
-  if (std::u16string users = profile_folder(GetProfilesDirectoryW); !users.empty())
-    places.folders.push_back(std::move(users));
+  ProfileList list = read_profile_list();
+  if (!list.profiles_directory.empty()) places.folders.push_back(list.profiles_directory);
   // The rule lists a place named twice only once: no need to weed out here.
-  places.profiles = listed_profiles();
-  for (std::u16string profile :
-       {shell_folder(CSIDL_PROFILE), profile_folder(GetDefaultUserProfileDirectoryW),
-        parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)), variable(L"PUBLIC")})
+  places.profiles = std::move(list.profiles);
+  for (std::u16string profile : {shell_folder(CSIDL_PROFILE), parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)),
+                                 variable(L"PUBLIC")})
     if (!profile.empty()) places.profiles.push_back(std::move(profile));
   return places;
 }

@@ -176,7 +176,7 @@ EOF
 scenario_a_shortcut_not_written_is_logged_and_changes_nothing() {
   tv_prefix
   rm -rf "$(tv_c 'C:\users\All Users\Desktop')"
-  install_quietly
+  tv_install_quietly
   if grep '^BOX ' "$TV_DRIVE_OUT"; then tv_fail "a message box was shown"; fi
   local log
   log=$(log_text)

@@ -17,6 +17,9 @@ scenario_is_a_32bit_gui_program() {
   [[ $kind == "PE32 executable (GUI) Intel 80386"* ]] || tv_fail "file says: $kind"
 }
 
+# Each is a KnownDLL (loaded from the system folder whatever lies beside the
+# installer) or COMCTL32, which the manifest's side-by-side assembly names: no
+# import may be looked up first in the folder the installer was downloaded to.
 scenario_imports_only_system_dlls() {
   local allowed=" ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL USER32.DLL "
   local dlls dll
