@@ -99,10 +99,10 @@ check CustomBox 11
 set-text CustomBox $SERVER_FIELD '$s79'
 set-text CustomBox $DOC_FIELD '$d79'
 click CustomBox 3
-expect-box "Bad Documentation Path" "The documentation path must be less than 79 characters" 1
+expect-box "Bad Documentation Path" "$DOC_TOO_LONG_TEXT" 1
 set-text CustomBox $DOC_FIELD '$d78'
 click CustomBox 3
-expect-box "Bad Server Name" "The server name must be less than 79 characters" 1
+expect-box "Bad Server Name" "$SERVER_TOO_LONG_TEXT" 1
 expect-enabled CustomBox 3 1
 set-text CustomBox $SERVER_FIELD '$s78'
 click CustomBox 3
@@ -134,7 +134,7 @@ $(tv_script_custom_page)
 check CustomBox 10
 set-text CustomBox $SERVER_FIELD 'srv01'
 click CustomBox 3
-expect-box "Error opening file" "Unable to open C:\\\\tv\\\\tvsetup-custom.exe file for writing.  Check that you have permission to write into that location." 1
+expect-box "Error opening file" "$COPY_OPEN_TEXT" 1
 expect-exit 4
 EOF2
 }

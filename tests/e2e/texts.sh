@@ -40,3 +40,6 @@ WHY_PROFILE_FOLDER="it is a folder of a user's profile. $OWN_FOLDER_TEXT"
 COPY_COMPLETED_TEXT='Customized output file C:\\tv\\tvsetup-custom.exe has now been created. Copy this file to the location you need.'
 COMPLETED=$COPY_COMPLETED_TEXT
 COPY_WRITE_TEXT='Unable to write customized file'
+COPY_OPEN_TEXT='Unable to open C:\\tv\\tvsetup-custom.exe file for writing.  Check that you have permission to write into that location.'
+DOC_TOO_LONG_TEXT='The documentation path must be less than 79 characters'
+SERVER_TOO_LONG_TEXT='The server name must be less than 79 characters'
