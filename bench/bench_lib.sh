@@ -14,8 +14,10 @@ bench_runs=${RUNS:-$([[ -n ${BENCH_SHORT:-} ]] && echo 1 || echo 9)}
 
 bench_load() { echo "load $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
-bench_now() { echo "$EPOCHREALTIME"; }
-bench_since() { echo "$EPOCHREALTIME - $1" | bc -l; }
+# The clock is read straight from $EPOCHREALTIME, never in a command
+# substitution: its fork would fall inside the timed span (about 0.6 ms here,
+# a tenth of a verification). bench_seconds START END prints END - START.
+bench_seconds() { echo "$2 - $1" | bc -l; }
 
 # median FIGURE TOOL SECONDS...: prints the median record (the upper middle
 # for an even count).
@@ -36,14 +38,15 @@ bench_turns() {
   local figure=$1 prep=$2 check=$3
   shift 3
   local -A samples=()
-  local pair tool cmd start t round
+  local pair tool cmd start end t round
   for ((round = 1; round <= bench_runs; round++)); do
     for pair in "$@"; do
       tool=${pair%%=*} cmd=${pair#*=}
       eval "$prep"
-      start=$(bench_now)
+      start=$EPOCHREALTIME
       eval "$cmd" >/dev/null || { echo "$figure: $tool failed: $cmd" >&2; return 1; }
-      t=$(bench_since "$start")
+      end=$EPOCHREALTIME
+      t=$(bench_seconds "$start" "$end")
       eval "$check" || { echo "$figure: the output of $tool is wrong" >&2; return 1; }
       printf 'sample %s %s %d %.4f\n' "$figure" "$tool" "$round" "$t"
       samples[$tool]+=" $t"

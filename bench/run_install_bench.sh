@@ -169,13 +169,14 @@ fresh_prefix() {
 
 # Runs one program in a fresh prefix; sets `seconds` and `peak_kib`.
 timed_run() {  # EXE ARGS...
-  local exe=$1 name start rc=0
+  local exe=$1 name start end rc=0
   name=$(basename "$exe")
   shift
   fresh_prefix "$exe"
-  start=$(bench_now)
+  start=$EPOCHREALTIME
   WINEPREFIX=$prefix /usr/bin/time -f %M -o "$work/peak" wine "C:\\tv\\$name" "$@" >"$work/wine.log" 2>&1 || rc=$?
-  seconds=$(bench_since "$start")
+  end=$EPOCHREALTIME
+  seconds=$(bench_seconds "$start" "$end")
   peak_kib=$(tail -n1 "$work/peak")
   if [[ $rc != 0 ]]; then
     echo "$name $*: exit code $rc after $seconds s; the prefix is kept in $prefix" >&2
@@ -267,8 +268,8 @@ wizard_run() {
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$work/driver.out"
     case $line in
-      "CMD click LocationBox 3"*) click=$(bench_now) ;;
-      "BOX title=\"Installation Complete\""*) box=$(bench_now) ;;
+      "CMD click LocationBox 3"*) click=$EPOCHREALTIME ;;
+      "BOX title=\"Installation Complete\""*) box=$EPOCHREALTIME ;;
     esac
   done < <(WINEPREFIX=$prefix wine "$driver" - 2>&1 <<'EOF'
 start 'C:\tv\tvsetup.exe'
