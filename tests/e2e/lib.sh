@@ -28,6 +28,8 @@
 #   tv_script_location_page [OPTION]  driver lines: start tvsetup.exe (with
 #                             OPTION), accept the licence, wait for LocationBox
 #   tv_script_custom_page     driver lines: start /custom, wait for CustomBox
+#   tv_script_custom_copy SERVER  driver lines: /custom, set the default
+#                             server, Next, the completion box, exit 0
 #   tv_drive_line PREFIX      the first line of the last driver output starting
 #                             with PREFIX (e.g. tv_drive_line METRICS)
 #   tv_metrics                "CX CY": SM_CXFULLSCREEN and SM_CYFULLSCREEN
@@ -233,6 +235,13 @@ tv_script_location_page() {
 
 tv_script_custom_page() {
   printf '%s\n' "start 'C:\\tv\\tvsetup.exe /custom'" 'wait-window CustomBox'
+}
+
+# Control 10 is the default-server box, 1#2 its field, 3 the Next button.
+tv_script_custom_copy() {
+  tv_script_custom_page
+  printf '%s\n' 'check CustomBox 10' "set-text CustomBox 1#2 '$1'" 'click CustomBox 3' \
+    "expect-box \"Completed\" \"$COMPLETED\" 1" 'expect-exit 0'
 }
 
 tv_drive_line() {

@@ -116,12 +116,7 @@ scenario_existing_copy_is_replaced() {
   tv_prefix
   head -c 100000 /dev/urandom >"$(tv_c 'C:\tv\tvsetup-custom.exe')"
   tv_drive <<EOF2
-$(tv_script_custom_page)
-check CustomBox 10
-set-text CustomBox $SERVER_FIELD 'srv01'
-click CustomBox 3
-expect-box "Completed" "$COMPLETED" 1
-expect-exit 0
+$(tv_script_custom_copy srv01)
 EOF2
   expect_same_as_tvpack --server srv01
 }
@@ -181,12 +176,7 @@ CUSTOM_LOG_HEADER='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Tavrin
 scenario_the_log_tells_where_the_copy_was_written() {
   tv_prefix
   tv_drive <<EOF2
-$(tv_script_custom_page)
-check CustomBox 10
-set-text CustomBox $SERVER_FIELD 'srv01'
-click CustomBox 3
-expect-box "Completed" "$COMPLETED" 1
-expect-exit 0
+$(tv_script_custom_copy srv01)
 EOF2
   local log
   log=$(custom_run_log)

@@ -75,12 +75,7 @@ scenario_signed_installer_copy_is_unsigned_and_installs() {
   tv_prefix
   sign_installer
   tv_drive <<EOF2
-$(tv_script_custom_page)
-check CustomBox 10
-set-text CustomBox $SERVER_FIELD 'srv01'
-click CustomBox 3
-expect-box "Completed" "$COMPLETED" 1
-expect-exit 0
+$(tv_script_custom_copy srv01)
 EOF2
   expect_same_as_tvpack --server srv01
   local copy

@@ -13,6 +13,8 @@
 
 #include "install/install_run.h"
 #include "payload/install_paths.h"
+#include "platform/text.h"
+#include "platform/upcase_table.h"
 #include "tests/unit/install_check_cases.h"
 #include "tests/unit/install_run_fixture.h"
 #include "tools/tvpack/install_check.h"
@@ -22,30 +24,25 @@ namespace {
 
 constexpr uint32_t kInvalidName = 123;  // ERROR_INVALID_NAME
 
-char16_t fold(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // Latin-1 capitals
-  return c;
-}
-
+// Compared as Windows compares file names (the host layer's own table).
 bool same_name(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (windows_upper(a[i]) != windows_upper(b[i])) return false;
   return true;
 }
 
 std::vector<std::u16string> components(std::u16string_view path) {
   std::vector<std::u16string> out(1);
   for (char16_t c : path) {
-    if (c == u'\\' || c == u'/') out.emplace_back();
+    if (is_separator(c)) out.emplace_back();
     else out.back() += c;
   }
   return out;
 }
 
 // HostFiles with the name rules of Windows that the installation run meets:
-// names found without regard to case (Latin-1 included), forbidden characters
+// names found without regard to case (as Windows folds them), forbidden characters
 // refused with error 123, trailing dots and spaces dropped from each name.
 class WindowsNames : public Files {
  public:
