@@ -2,6 +2,10 @@
 # Payload speed figures on an archive of the shipped shape, ours and each
 # peer taking turns in every round (medians; raw records as in bench_lib.sh):
 #   verify     `tvpack verify` vs `sum -s` of the same file          (goal <= 0.5)
+#   verify-copied  the same on a copy written in 64 KiB pieces, as a
+#              download is: its cached pages are small ones, which cost
+#              `tvpack verify`'s mapping more than the pages of the archive
+#              as `tvpack pack` writes it (2 MiB pieces)
 #   verify-mem the verification in process vs a memcpy of the archive (goal <= 1.0)
 #   extract    `tvpack extract` vs tuned GNU tar of an uncompressed tar of the
 #              same tree (-b 2048 --no-same-owner --no-same-permissions -m;
@@ -32,16 +36,20 @@ if [[ $size != 66617867 ]]; then
   exit 1
 fi
 "$tvpack" verify "$work/shipped.bin" | grep -q "progress points: 593"
+dd if="$work/shipped.bin" of="$work/copied.bin" bs=64K status=none
 tar -cf "$work/tree.tar" -C "$work/tree" .
 tar -b 2048 -cf "$work/tree-b2048.tar" -C "$work/tree" .
 echo "# payload: shipped-shape archive of $size bytes, 593 progress points, 1302 files; $bench_runs rounds"
 bench_load
 
-cat "$work/shipped.bin" "$work/tree.tar" "$work/tree-b2048.tar" >/dev/null  # warm the page cache
+cat "$work/shipped.bin" "$work/copied.bin" "$work/tree.tar" "$work/tree-b2048.tar" >/dev/null  # warm the page cache
 
 bench_turns verify : : \
   "tvpack='$tvpack' verify '$work/shipped.bin'" \
   "sum-s=sum -s '$work/shipped.bin'"
+bench_turns verify-copied : : \
+  "tvpack='$tvpack' verify '$work/copied.bin'" \
+  "sum-s=sum -s '$work/copied.bin'"
 
 "$build/bench_verify" "$work/shipped.bin" "$bench_runs"
 

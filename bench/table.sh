@@ -38,7 +38,8 @@ table=$(awk -v file="$results" '
   function pair(what, peer, a, b, goal) { if (has(a) && has(b)) row(what, peer, m[a], m[b], goal) }
   END {
     printf "| Figure | Peer | Ours (median) | Peer (median) | Ratio | Goal |\n|---|---|---|---|---|---|\n"
-    pair("`tvpack verify` (its sum on two cores)", "`sum -s` of the same file (one core)", "verify/tvpack", "verify/sum-s", "0.5")
+    pair("`tvpack verify` of the archive as `tvpack pack` wrote it", "`sum -s` of the same file", "verify/tvpack", "verify/sum-s", "0.5")
+    pair("`tvpack verify` of a copy written in 64 KiB pieces", "`sum -s` of that copy", "verify-copied/tvpack", "verify-copied/sum-s", "0.5")
     pair("verification, in process", "`memcpy` of the archive", "verify-mem/verify", "verify-mem/memcpy", "1.0")
     pair("`tvpack extract`", "`tar -b 2048 --no-same-owner --no-same-permissions -m -xf`", "extract/tvpack", "extract/tar-tuned", "1.0")
     pair("`tvpack extract`", "`tar -xf` (defaults)", "extract/tvpack", "extract/tar-default", "")
