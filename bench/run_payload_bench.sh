@@ -3,9 +3,9 @@
 # peer taking turns in every round (medians; raw records as in bench_lib.sh):
 #   verify     `tvpack verify` vs `sum -s` of the same file          (goal <= 0.5)
 #   verify-copied  the same on a copy written in 64 KiB pieces, as a
-#              download is: its cached pages are small ones, which cost
-#              `tvpack verify`'s mapping more than the pages of the archive
-#              as `tvpack pack` writes it (2 MiB pieces)
+#              download is: the size of a file's cached pages follows the
+#              writes that made it, and `tvpack verify` maps them (smaller
+#              ones cost it more faults), while `sum -s` reads them
 #   verify-mem the verification in process vs a memcpy of the archive (goal <= 1.0)
 #   extract    `tvpack extract` vs tuned GNU tar of an uncompressed tar of the
 #              same tree (-b 2048 --no-same-owner --no-same-permissions -m;

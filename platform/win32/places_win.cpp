@@ -157,9 +157,12 @@ uint32_t Win32Places::resolve(std::u16string_view path, bool follow_last, Resolv
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-  BY_HANDLE_FILE_INFORMATION info = {};
-  const bool link_handle = GetFileInformationByHandle(handle, &info) &&
-                           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  // The basic information, not GetFileInformationByHandle: that one also asks
+  // for the volume's serial number, which Wine answers through its mount
+  // manager, a round trip to another process for each of the places resolved.
+  FILE_BASIC_INFO basic = {};
+  const bool link_handle = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+                           (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   out->path = final_path_of(handle);
   CloseHandle(handle);
   // Some redirectors give no final path; the long form of the name still

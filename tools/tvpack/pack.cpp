@@ -23,13 +23,10 @@ namespace {
 
 constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;     // the data length field is 32 bits
 constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFull;  // a resource's size is 32 bits
-// Each write is 2 MiB at an offset that is a multiple of 2 MiB: the kernel
-// then keeps the new archive's cached pages in 2 MiB pieces (where the file
-// system allows it), which a later `verify`, `extract` or `list` maps with a
-// fraction of the page faults and unmaps as cheaply. Packing itself runs as
-// fast as with 1 MiB buffers; verifying the archive just packed took 6.4 ms
-// instead of 7.8 ms on a 67 MB archive.
-constexpr size_t kBufferSize = size_t{2} << 20;
+// 1 MiB writes: 2 MiB ones, at 2 MiB offsets, leave the archive's cached
+// pages in 2 MiB pieces that a later verify maps faster (6.4 ms against 7.8
+// on the shipped shape), but made packing itself about 5% slower (README).
+constexpr size_t kBufferSize = size_t{1} << 20;
 
 struct Entry {
   std::string path;  // on disk
