@@ -191,14 +191,15 @@ ProtectedPlaces Win32Places::protected_places() {
     if (std::u16string path = shell_folder(id); !path.empty()) places.folders.push_back(path);
   for (const wchar_t* name : kFolderVariables)
     if (std::u16string path = variable(name); !path.empty()) places.folders.push_back(path);
-  places.folders.push_back(parent_of(shell_folder(CSIDL_PROFILE)));
-  places.folders.push_back(parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)));
+  const std::u16string own_profile = shell_folder(CSIDL_PROFILE);
+  const std::u16string public_profile = parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS));
+  places.folders.push_back(parent_of(own_profile));
+  places.folders.push_back(public_profile);
   ProfileList list = read_profile_list();
   if (!list.profiles_directory.empty()) places.folders.push_back(list.profiles_directory);
   // The rule lists a place named twice only once: no need to weed out here.
   places.profiles = std::move(list.profiles);
-  for (std::u16string profile : {shell_folder(CSIDL_PROFILE), parent_of(shell_folder(CSIDL_COMMON_DOCUMENTS)),
-                                 variable(L"PUBLIC")})
+  for (std::u16string profile : {own_profile, public_profile, variable(L"PUBLIC")})
     if (!profile.empty()) places.profiles.push_back(std::move(profile));
   return places;
 }

@@ -237,10 +237,16 @@ tv_script_custom_page() {
   printf '%s\n' "start 'C:\\tv\\tvsetup.exe /custom'" 'wait-window CustomBox'
 }
 
-# Control 10 is the default-server box, 1#2 its field, 3 the Next button.
+# The customization page's two labels and two fields all carry the id 1, so
+# the driver addresses the fields as ID#N (the N-th control with that id, in
+# creation order).
+SERVER_FIELD='1#2'
+DOC_FIELD='1#4'
+
+# Control 10 is the default-server box, 3 the Next button.
 tv_script_custom_copy() {
   tv_script_custom_page
-  printf '%s\n' 'check CustomBox 10' "set-text CustomBox 1#2 '$1'" 'click CustomBox 3' \
+  printf '%s\n' 'check CustomBox 10' "set-text CustomBox $SERVER_FIELD '$1'" 'click CustomBox 3' \
     "expect-box \"Completed\" \"$COMPLETED\" 1" 'expect-exit 0'
 }
 

@@ -2,14 +2,8 @@
 # The customized copy written by the real customization page: its bytes
 # (the same as `tvpack customize` writes from the same installer), its name,
 # its messages and exit codes, and the refusal of /custom in the copy.
-#
-# The page's two labels and two fields all carry the id 1, so these scenarios
-# address the fields as the driver's ID#N (the N-th control with that id, in
-# creation order): 1#2 is the server field, 1#4 the documentation field.
+# The fields are addressed as lib.sh's SERVER_FIELD and DOC_FIELD.
 source "$(dirname "$0")/lib.sh"
-
-SERVER_FIELD='1#2'
-DOC_FIELD='1#4'
 
 # The offset of the customization block in the built installer.
 block_offset() {

@@ -207,7 +207,7 @@ scenario_customized_copy_on_a_full_drive_leaves_nothing() {
 start 'E:\tv\tvsetup.exe /custom'
 wait-window CustomBox
 check CustomBox 10
-set-text CustomBox 1#2 'srv01'
+set-text CustomBox $SERVER_FIELD 'srv01'
 click CustomBox 3
 expect-box "File IO error" "$COPY_WRITE_TEXT" 1 60
 expect-icon error

@@ -6,8 +6,6 @@
 # tvpack's, and it installs.
 source "$(dirname "$0")/lib.sh"
 
-SERVER_FIELD='1#2'
-DOC_FIELD='1#4'
 VERSION_KEY='HKLM\Software\Tavrine\Corvelle\2.0\20180316'
 
 # The page's copy must equal what tvpack writes from the same installer.
